@@ -1,0 +1,177 @@
+#include "bridge.h"
+
+#include "numbers.h"
+
+namespace dravenor {
+
+namespace {
+
+int strain_offset(char strain) {
+  switch (strain) {
+    case 'C': return 0;
+    case 'D': return 1;
+    case 'H': return 2;
+    case 'S': return 3;
+    case 'N': return 4;
+    default: return -1;
+  }
+}
+
+constexpr char kStrainLetters[] = "CDHSN";
+
+}  // namespace
+
+Status parse_bid(std::string_view token, Bid& bid) {
+  bid = Bid();
+  std::size_t used = 1;
+  const char first = token.empty() ? '\0' : token[0];
+  if (first >= '1' && first <= '7') {
+    bid.level = first - '0';
+    bid.strain = token.size() > 1 ? token[1] : '\0';
+    used = 2;
+  } else if (first == 'p') {
+    bid.pass = true;
+  } else if (first == 'd') {
+    bid.dbl = true;
+  } else if (first == 'r') {
+    bid.rdbl = true;
+  } else {
+    std::string t(token);
+    return Status::Error(Status::Code::kBadInput, "", "unknown bid: " + t, "unknown bid", t);
+  }
+  if (token.size() > used) {
+    if (token[used] != '!') {
+      return Status::Error(Status::Code::kBadInput, "", "Bix[index] != '!': " + std::string(token),
+                           "Error", "Bix[index] != '!'");
+    }
+    bid.alert = true;
+  }
+  return Status::Ok();
+}
+
+Contract::Contract(std::string_view t, const std::string& file_name, Status& status) {
+  status = Status::Ok();
+  if (!t.empty() && t[0] == 'P') return;  // passed out: the defaults
+  const auto problem = [&] {
+    status = Status::Error(Status::Code::kBadInput, file_name,
+                           "problem contract: " + std::string(t), file_name, "problem contract");
+    level = 0;
+    strain = declarer = 'P';
+    doubled = result = 0;
+  };
+  if (t.size() < 3) {
+    problem();
+    return;
+  }
+  level = t[0] - '0';
+  strain = t[1];
+  declarer = t[2];
+  std::size_t pos = 3;
+  if (pos < t.size() && t[pos] == 'x') {
+    if (pos + 1 < t.size() && t[pos + 1] == 'x') {
+      doubled = 2;
+      pos += 2;
+    } else {
+      doubled = 1;
+      pos += 1;
+    }
+  }
+  if (pos >= t.size()) {
+    problem();
+    return;
+  }
+  const std::string_view digits = t.substr(pos + 1, 4);
+  switch (t[pos]) {
+    case '+': result = parse_int(digits); break;
+    // Negating the most negative value would overflow; the saturated reading keeps it defined.
+    case '-': {
+      const std::int32_t n = parse_int(digits);
+      result = n == INT32_MIN ? INT32_MAX : -n;
+      break;
+    }
+    case '=': result = 0; break;
+    default: problem();
+  }
+}
+
+CallIndex to_index(const Bid& bid, Notifier& notices) {
+  if (bid.pass) return kPassIndex;
+  if (bid.dbl) return kDoubleIndex;
+  if (bid.rdbl) return kRedoubleIndex;
+  const int offset = strain_offset(bid.strain);
+  if (offset < 0) {
+    notices.notice("Error", "Bad strain in to_index.");
+    return (bid.level - 1) * 5;
+  }
+  return (bid.level - 1) * 5 + offset;
+}
+
+Bid bid_from_index(CallIndex index, Notifier& notices) {
+  Bid bid;
+  if (index >= 0 && index < 35) {
+    bid.level = index / 5 + 1;
+    bid.strain = kStrainLetters[index % 5];
+  } else if (index == kPassIndex) {
+    bid.pass = true;
+  } else if (index == kDoubleIndex) {
+    bid.dbl = true;
+  } else if (index == kRedoubleIndex) {
+    bid.rdbl = true;
+  } else {
+    notices.notice("Error", "Unknown bid index.");
+  }
+  return bid;
+}
+
+std::string call_name(CallIndex index) {
+  if (index >= 0 && index < 35) {
+    return std::string{char('1' + index / 5), kStrainLetters[index % 5]};
+  }
+  switch (index) {
+    case kPassIndex: return "P";
+    case kDoubleIndex: return "X";
+    case kRedoubleIndex: return "XX";
+    default: return "";
+  }
+}
+
+bool is_prefix_of(const Auction& prefix, const Auction& auction) {
+  if (auction.size() < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i) {
+    if (!(prefix[i] == auction[i])) return false;
+  }
+  return true;
+}
+
+Role role_of(Seat seat, Seat player_seat) { return ((seat - player_seat) % 4 + 4) % 4; }
+
+Seat find_player_seat(const std::string& player, const std::string& partner,
+                      const std::string& opponent1, const std::string& opponent2,
+                      const std::vector<std::string>& names) {
+  static const std::string kNobody;
+  const auto name = [&](int seat) -> const std::string& {
+    return seat < static_cast<int>(names.size()) ? names[seat] : kNobody;
+  };
+  int i = 0;
+  while (i < 4 && name(i) != player) ++i;
+  if (i == 4) return kNotAtTable;
+  if (!partner.empty() && name((i + 2) % 4) != partner) return kNotAtTable;
+  for (const std::string* opponent : {&opponent1, &opponent2}) {
+    if (!opponent->empty() && *opponent != name((i + 1) % 4) && *opponent != name((i + 3) % 4)) {
+      return kNotAtTable;
+    }
+  }
+  return i;
+}
+
+Seat seat_of_letter(char letter) {
+  switch (letter) {
+    case 'N': return kNorth;
+    case 'E': return kEast;
+    case 'S': return kSouth;
+    case 'W': return kWest;
+    default: return kNotAtTable;
+  }
+}
+
+}  // namespace dravenor

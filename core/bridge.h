@@ -1,0 +1,100 @@
+// The bridge vocabulary of dravenor: one call of an auction (Bid), the record of one played board
+// (Contract), the seats and the player-relative roles, the 38-entry call index under which all
+// statistics are tallied, and the reading of the LIN call and result tokens.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform.h"
+#include "status.h"
+
+namespace dravenor {
+
+// North 0, East 1, South 2, West 3, in calling order; 4 means the player is not at the table.
+using Seat = std::int32_t;
+inline constexpr Seat kNorth = 0, kEast = 1, kSouth = 2, kWest = 3, kNotAtTable = 4;
+// A board whose LIN line gave no dealer.
+inline constexpr Seat kNoDealer = -1;
+
+// A seat seen from the player: 0 the player, 1 left-hand opponent, 2 partner, 3 right-hand
+// opponent.
+using Role = std::int32_t;
+inline constexpr Role kPlayer = 0, kLeftHandOpponent = 1, kPartner = 2, kRightHandOpponent = 3;
+
+// 0..34 the contract bids ((level - 1) * 5 + strain offset, C D H S N), 35 pass, 36 double,
+// 37 redouble.
+using CallIndex = std::int32_t;
+inline constexpr CallIndex kPassIndex = 35, kDoubleIndex = 36, kRedoubleIndex = 37;
+inline constexpr int kNumCalls = 38;
+
+struct Bid {
+  bool pass = false;
+  bool dbl = false;
+  bool rdbl = false;
+  bool alert = false;  // marked with '!' in the file; not part of equality
+  std::int32_t level = 0;
+  char strain = 'X';
+
+  friend bool operator==(const Bid& a, const Bid& b) {
+    return a.pass == b.pass && a.dbl == b.dbl && a.rdbl == b.rdbl && a.level == b.level &&
+           a.strain == b.strain;
+  }
+};
+
+using Auction = std::vector<Bid>;
+
+struct Contract {
+  // Builds the record of one board from its result token (one item of an `rs` line), such as
+  // "3NN=", "4SEx-2", "2HSxx+1" or "P". On a malformed token `status` receives the error
+  // ("problem contract", naming `file_name`) and the record is that of a passed-out board.
+  Contract(std::string_view result_token, const std::string& file_name, Status& status);
+  Contract() = default;
+
+  std::int32_t level = 0;    // 1..7; 0 when passed out
+  char strain = 'P';         // as found; 'P' when passed out
+  char declarer = 'P';       // as found; 'P' when passed out
+  std::int32_t result = 0;   // overtricks (+n), undertricks (-n)
+  std::int32_t doubled = 0;  // 0, 1 doubled, 2 redoubled
+  float imps = 0;            // North-South's IMPs on the board
+  Seat dealer = kNoDealer;
+  char vulnerability = '\0';
+  Auction auction;
+  Seat player_seat = kNotAtTable;
+};
+
+// Reads one call token (the value after an `mb` tag): "1C".."7N" (the strain letter taken as
+// found), "p", "d" or "r", optionally followed by '!' (alerted) and anything after it. Fails with
+// "unknown bid" for any other first character and with "Bix[index] != '!'" when the character
+// after the call is not '!'.
+Status parse_bid(std::string_view token, Bid& bid);
+
+// The call index of `bid`. A strain outside C, D, H, S, N raises the notice
+// "Bad strain in to_index." and yields (level - 1) * 5.
+CallIndex to_index(const Bid& bid, Notifier& notices);
+
+// The canonical call of an index 0..37; an index above 37 raises "Unknown bid index." and yields
+// a new Bid.
+Bid bid_from_index(CallIndex index, Notifier& notices);
+
+// "1C".."7N", "P", "X", "XX"; the empty text for an index outside 0..37.
+std::string call_name(CallIndex index);
+
+// True when `auction` begins with the calls of `prefix` (alerts ignored).
+bool is_prefix_of(const Auction& prefix, const Auction& auction);
+
+// (seat - player_seat) mod 4, in 0..3.
+Role role_of(Seat seat, Seat player_seat);
+
+// The seat of `player` among `names` (indexed by Seat; the first match wins) when the partner
+// and the opponents, where given, sit where they should; kNotAtTable otherwise.
+Seat find_player_seat(const std::string& player, const std::string& partner,
+                      const std::string& opponent1, const std::string& opponent2,
+                      const std::vector<std::string>& names);
+
+// The seat a declarer letter names, or kNotAtTable for anything other than N, E, S, W.
+Seat seat_of_letter(char letter);
+
+}  // namespace dravenor

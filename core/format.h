@@ -1,0 +1,22 @@
+// printf-style formatting of the report's numbers into a string, independent of the C and C++
+// locales: "%d", "%5d", "%f", "%1.2f", "%10f" and "%3s" give exactly what the C library prints in
+// the "C" locale on this platform, including "-nan" for a quotient of zero by zero.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace dravenor {
+
+// Appends `value` right-aligned in `width` places ("%*d").
+void append_int(std::string& out, std::int64_t value, int width = 0);
+
+// Appends `value` with `precision` decimals right-aligned in `width` places ("%*.*f").
+// Every NaN prints as "-nan", infinities as "inf" and "-inf".
+void append_fixed(std::string& out, double value, int precision = 6, int width = 0);
+
+// Appends `text` right-aligned in `width` places ("%*s").
+void append_right(std::string& out, std::string_view text, int width);
+
+}  // namespace dravenor

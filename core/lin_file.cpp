@@ -1,0 +1,193 @@
+#include "lin_file.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "numbers.h"
+
+namespace dravenor {
+
+namespace {
+
+bool is_separator(char c, std::string_view separators) {
+  return separators.size() == 1 ? c == separators[0]
+                                : separators.find(c) != std::string_view::npos;
+}
+
+Status bad_line(const std::string& file_name, std::string message) {
+  return Status::Error(Status::Code::kBadInput, file_name, std::move(message));
+}
+
+// Errors of the call tokens are raised without knowing the file; they get its name here.
+Status in_file(Status status, const std::string& file_name) {
+  return Status::Error(status.code(), file_name, status.message(), status.box_text(),
+                       status.box_title());
+}
+
+constexpr std::string_view kImpPairs = "IMP Pairs";
+
+Seat dealer_from_digit(char digit) {
+  switch (digit) {
+    case '1': return kSouth;
+    case '2': return kWest;
+    case '3': return kNorth;
+    case '4': return kEast;
+    default: return kNoDealer;
+  }
+}
+
+}  // namespace
+
+void split_fields(std::string_view text, std::string_view separators,
+                  std::vector<std::string_view>& pieces) {
+  pieces.clear();
+  std::size_t i = 0;
+  const std::size_t n = text.size();
+  while (true) {
+    while (i < n && is_separator(text[i], separators)) ++i;
+    if (i >= n) return;
+    std::size_t j = i;
+    if (separators.size() == 1) {
+      const void* hit = std::memchr(text.data() + i, separators[0], n - i);
+      j = hit ? static_cast<const char*>(hit) - text.data() : n;
+    } else {
+      while (j < n && !is_separator(text[j], separators)) ++j;
+    }
+    pieces.push_back(text.substr(i, j - i));
+    i = j;
+  }
+}
+
+std::vector<std::string_view> split_fields(std::string_view text, std::string_view separators) {
+  std::vector<std::string_view> pieces;
+  split_fields(text, separators, pieces);
+  return pieces;
+}
+
+void split_fields_keep_empty(std::string_view text, std::string_view separators,
+                             std::vector<std::string_view>& pieces) {
+  pieces.clear();
+  std::size_t i = 0;
+  while (true) {
+    std::size_t j = i;
+    while (j < text.size() && !is_separator(text[j], separators)) ++j;
+    pieces.push_back(text.substr(i, j - i));
+    if (j >= text.size()) return;
+    i = j + 1;
+  }
+}
+
+std::vector<std::string_view> split_fields_keep_empty(std::string_view text,
+                                                      std::string_view separators) {
+  std::vector<std::string_view> pieces;
+  split_fields_keep_empty(text, separators, pieces);
+  return pieces;
+}
+
+std::size_t LinFile::visited_boards() const {
+  if (num_boards <= 0) return 0;
+  return std::min(boards.size(), static_cast<std::size_t>(num_boards));
+}
+
+Status read_lin(std::string_view text, const std::string& file_name, const Players& players,
+                LinFile& file) {
+  file = LinFile();
+  file.file_name = file_name;
+  std::size_t k = 0;  // the n-th `qx` line describes board n - 1
+  std::vector<std::string_view> fields;
+  std::vector<std::string_view> items;
+  std::vector<std::string> names(4);
+
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    const void* nl = std::memchr(text.data() + pos, '\n', text.size() - pos);
+    const std::size_t end = nl ? static_cast<const char*>(nl) - text.data() : text.size();
+    std::string_view line = text.substr(pos, end - pos);
+    pos = end + 1;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+
+    split_fields(line, "|", fields);
+    if (fields.empty()) continue;
+    const std::string_view tag = fields[0];
+    const std::string_view value = fields.size() > 1 ? fields[1] : std::string_view();
+    if (tag.size() != 2) continue;
+
+    if (tag == "vg") {
+      split_fields(value, ",", items);
+      if (items.size() < 5) return bad_line(file_name, "vg item size too small for " + file_name);
+      if (items[1] != kImpPairs) return Status::Ok();  // another kind of event: stop here
+      if (parse_int(items[3]) != 1) {
+        return bad_line(file_name, "starting board number not 1 for " + file_name);
+      }
+      file.num_boards = parse_int(items[4]);
+      file.imp_pairs = true;
+    } else if (tag == "rs") {
+      split_fields(value, ",", items);
+      if (static_cast<std::int64_t>(items.size()) != file.num_boards) {
+        return bad_line(file_name, "rs size " + std::to_string(items.size()) +
+                                       " num_boards=" + std::to_string(file.num_boards));
+      }
+      file.boards.reserve(file.boards.size() + items.size());
+      for (std::string_view item : items) {
+        Status status;
+        file.boards.emplace_back(item, file_name, status);
+        if (!status.ok()) return status;
+      }
+    } else if (tag == "mp") {
+      split_fields_keep_empty(value, ",", items);
+      const std::int64_t expected = 2 * std::int64_t{file.num_boards};
+      if (static_cast<std::int64_t>(items.size()) != expected) {
+        return bad_line(file_name, "rs size " + std::to_string(items.size()) +
+                                       " 2*num_boards=" + std::to_string(expected));
+      }
+      const std::size_t filled = file.visited_boards();
+      for (std::size_t h = 0; h < filled; ++h) {
+        const std::string_view a = items[2 * h];
+        const std::string_view b = items[2 * h + 1];
+        float& imps = file.boards[h].imps;
+        if (!a.empty()) {
+          imps = a == "--" ? 0.0f : parse_score(a);
+        } else if (!b.empty()) {
+          imps = -parse_score(b);
+        } else {
+          imps = 0.0f;
+        }
+      }
+    } else if (tag == "qx") {
+      if (k < file.boards.size()) {
+        Contract& board = file.boards[k];
+        // The names come South, West, North, East; the list is kept in seat order.
+        if (fields.size() > 3) {
+          split_fields_keep_empty(fields[3], ",", items);
+        } else {
+          items.clear();
+        }
+        static constexpr int kSeatOfName[4] = {kSouth, kWest, kNorth, kEast};
+        for (int n = 0; n < 4; ++n) {
+          names[kSeatOfName[n]].assign(n < static_cast<int>(items.size()) ? items[n]
+                                                                         : std::string_view());
+        }
+        board.player_seat = find_player_seat(players.player, players.partner, players.opponent1,
+                                             players.opponent2, names);
+        if (fields.size() > 6) {
+          const Seat dealer = dealer_from_digit(fields[6][0]);
+          if (dealer != kNoDealer) board.dealer = dealer;
+        }
+        if (fields.size() > 11) board.vulnerability = fields[11][0];
+        for (std::size_t f = 12; f + 1 < fields.size(); ++f) {
+          if (fields[f] != "mb") continue;
+          ++f;
+          Bid bid;
+          Status status = parse_bid(fields[f], bid);
+          if (!status.ok()) return in_file(std::move(status), file_name);
+          board.auction.push_back(bid);
+        }
+      }
+      ++k;
+    }
+    // pw, bn, pg and every other tag carry nothing the statistics use.
+  }
+  return Status::Ok();
+}
+
+}  // namespace dravenor

@@ -1,0 +1,56 @@
+// Reading LIN hand-record files: each line a run of '|'-separated tag and value fields. A file
+// of an IMP-scored pairs event ("IMP Pairs" on its `vg` line) becomes a LinFile: the number of
+// boards and one Contract per board, with the named player's seat, the dealer and the auction.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "bridge.h"
+#include "platform.h"
+#include "status.h"
+
+namespace dravenor {
+
+// The pieces of `text` between runs of `separators`; empty pieces are dropped.
+// "a||b|" gives a, b; "" gives nothing. The pieces are views into `text`.
+std::vector<std::string_view> split_fields(std::string_view text, std::string_view separators);
+void split_fields(std::string_view text, std::string_view separators,
+                  std::vector<std::string_view>& pieces);
+
+// The pieces of `text` between single separators, empty pieces kept.
+// "a,,b" gives a, "", b; "a," gives a, ""; "" gives one empty piece.
+std::vector<std::string_view> split_fields_keep_empty(std::string_view text,
+                                                      std::string_view separators);
+void split_fields_keep_empty(std::string_view text, std::string_view separators,
+                             std::vector<std::string_view>& pieces);
+
+// The names a report is about: the player (never empty) and, where not empty, the partner and
+// opponents who must sit at the table for a board to count.
+struct Players {
+  std::string player;
+  std::string partner;
+  std::string opponent1;
+  std::string opponent2;
+};
+
+struct LinFile {
+  std::int32_t num_boards = 0;  // from the `vg` line
+  std::string file_name;        // the name the file is known by in messages
+  std::vector<Contract> boards;
+  bool imp_pairs = false;  // an event line naming "IMP Pairs" was read
+
+  // The number of records the statistics visit: num_boards, as far as records exist.
+  std::size_t visited_boards() const;
+};
+
+// Reads the LIN text `text` of the file called `file_name`. Fails, naming the file, on the
+// inconsistent event, result and score lines ("vg item size too small for <file>", "starting
+// board number not 1 for <file>", "rs size <n> num_boards=<m>", "rs size <n> 2*num_boards=<m>")
+// and on malformed call and result tokens; `file` then holds what was read before the failure.
+Status read_lin(std::string_view text, const std::string& file_name, const Players& players,
+                LinFile& file);
+
+}  // namespace dravenor
