@@ -1,0 +1,139 @@
+#include "cli.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "test_support.h"
+
+namespace dravenor {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::slurp;
+using testing::source_file;
+
+const std::string kClub = std::string(DRAVENOR_SOURCE_DIR) + "/tests/data/club";
+
+struct CliRun {
+  int code;
+  std::string out;
+  std::string err;
+};
+
+CliRun cli(const std::vector<std::string>& args) {
+  std::ostringstream out, err;
+  const int code = run_cli(args, out, err);
+  return {code, out.str(), err.str()};
+}
+
+TEST(Cli, WritesTheReportToStandardOutput) {
+  const CliRun r = cli({"--lin-dir", kClub, "--player", "sam", "--output", "-"});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.out, source_file("tests/data/club_sam.txt"));
+  // Each distinct notice once, then what went in.
+  EXPECT_EQ(r.err,
+            "dravenor-report: warning: Bad strain in to_index.\n"
+            "dravenor-report: wrote standard output: 3 files read, 1 not IMP pairs events, "
+            "9 boards counted for sam\n");
+}
+
+TEST(Cli, RelativeOutputIsTakenFromTheCurrentDirectory) {
+  const fs::path dir = fs::temp_directory_path() / "dravenor-cli-test";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const fs::path before = fs::current_path();
+  fs::current_path(dir);
+  const CliRun r = cli({"--lin-dir", kClub, "--player", "sam", "--partner", "uma", "--opponent",
+                     "vic", "--opponent", "tom", "--output", "r.txt"});
+  fs::current_path(before);
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out, "");
+  EXPECT_NE(r.err.find("wrote " + (dir / "r.txt").string() + ": 3 files read"), std::string::npos);
+  EXPECT_EQ(slurp(dir / "r.txt").rfind("Stats for declaring:\n", 0), 0u);
+  EXPECT_FALSE(fs::exists(fs::path(kClub) / "r.txt"));
+  fs::remove_all(dir);
+}
+
+TEST(Cli, UsageErrorsExitTwo) {
+  const std::vector<std::vector<std::string>> cases = {
+      {},
+      {"--player", "sam", "--output", "-"},
+      {"--lin-dir", kClub, "--output", "-"},
+      {"--lin-dir", kClub, "--player", "sam"},
+      {"--lin-dir", kClub, "--player", "", "--output", "-"},
+      {"--lin-dir", kClub, "--player", "sam", "--output", "-", "--opponent", "a", "--opponent",
+       "b", "--opponent", "c"},
+      {"--lin-dir", kClub, "--player", "sam", "--output", "-", "--colour"},
+  };
+  for (const auto& args : cases) {
+    const CliRun r = cli(args);
+    EXPECT_EQ(r.code, 2) << ::testing::PrintToString(args);
+    EXPECT_FALSE(r.err.empty());
+    EXPECT_EQ(r.out, "");
+  }
+}
+
+TEST(Cli, HelpAndVersion) {
+  CliRun r = cli({"--help"});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_NE(r.out.find("--lin-dir"), std::string::npos);
+  EXPECT_NE(r.out.find("--opponent"), std::string::npos);
+  r = cli({"--version"});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.out, "dravenor-report 1.0.0\n");
+}
+
+TEST(Cli, NamesAreUsedExactlyAsTyped) {
+  // A name of blanks, or longer than the dialog allows, is still a name.
+  CliRun r = cli({"--lin-dir", kClub, "--player", " sam", "--output", "-"});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_NE(r.err.find(" 0 boards counted for  sam\n"), std::string::npos);
+  r = cli({"--lin-dir", kClub, "--player", "SAM", "--output", "-"});
+  EXPECT_NE(r.err.find(" 0 boards counted for SAM\n"), std::string::npos);
+}
+
+TEST(Cli, FailuresExitOneNamingTheFile) {
+  const fs::path dir = fs::temp_directory_path() / "dravenor-cli-fail";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  std::ofstream(dir / "bad.lin") << "vg|E,IMP Pairs,P,1,2|\nrs|3NN=|\n";
+  std::ofstream(dir / "report.txt") << "earlier";
+  CliRun r = cli({"--lin-dir", dir.string(), "--player", "sam", "--output",
+               (dir / "report.txt").string()});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.err, "dravenor-report: " + (dir / "bad.lin").string() + ": rs size 1 num_boards=2\n");
+  EXPECT_EQ(slurp(dir / "report.txt"), "earlier");
+
+  r = cli({"--lin-dir", (dir / "nowhere").string(), "--player", "sam", "--output", "-"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.err, "dravenor-report: " + (dir / "nowhere").string() +
+                       ": Could not read the LIN file directory.\n");
+  EXPECT_EQ(r.out, "");
+
+  r = cli({"--lin-dir", kClub, "--player", "sam", "--output", (dir / "no" / "r.txt").string()});
+  EXPECT_EQ(r.code, 1);
+  // The report was made (its notice shown) but could not be stored.
+  EXPECT_TRUE(r.err.ends_with("\ndravenor-report: " + (dir / "no" / "r.txt").string() +
+                              ": Could not open the specified output file.\n"))
+      << r.err;
+  fs::remove_all(dir);
+}
+
+TEST(CliBinary, RunsAsARealProgram) {
+  const std::string binary = std::string(DRAVENOR_BINARY_DIR) + "/bin/dravenor-report";
+  ASSERT_TRUE(fs::exists(binary));
+  const fs::path out = fs::temp_directory_path() / "dravenor-binary-report.txt";
+  const std::string command = "'" + binary + "' --lin-dir '" + kClub +
+                              "' --player sam --output '" + out.string() + "' 2>/dev/null";
+  EXPECT_EQ(std::system(command.c_str()), 0);
+  EXPECT_EQ(slurp(out), source_file("tests/data/club_sam.txt"));
+  fs::remove(out);
+  EXPECT_EQ(WEXITSTATUS(std::system(("'" + binary + "' --player sam 2>/dev/null").c_str())), 2);
+}
+
+}  // namespace
+}  // namespace dravenor

@@ -1,0 +1,77 @@
+// Runs the reader and the report over real LIN files from public sources, kept outside the
+// repository beside it; skipped where they are absent.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "analyzer.h"
+#include "lin_file.h"
+#include "test_support.h"
+
+namespace dravenor {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path samples_folder() {
+  return fs::path(DRAVENOR_SOURCE_DIR).parent_path() / "shared" / "lin-samples";
+}
+
+TEST(RealSamples, EachFileGivesAReportOrACleanError) {
+  const fs::path folder = samples_folder();
+  if (!fs::is_directory(folder)) GTEST_SKIP() << folder << " is absent";
+  int files = 0;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    if (entry.path().extension() != ".lin") continue;
+    ++files;
+    SCOPED_TRACE(entry.path().filename().string());
+    const std::string text = testing::slurp(entry.path());
+    // The first name of the first board line, so that some boards count.
+    std::string player = "nobody";
+    const auto pn = text.find("|pn|");
+    if (pn != std::string::npos) {
+      const auto end = text.find_first_of(",|\n", pn + 4);
+      if (end != std::string::npos && end > pn + 4) player = text.substr(pn + 4, end - pn - 4);
+    }
+    LinFile file;
+    const Status s = read_lin(text, entry.path().filename().string(), {player, "", "", ""}, file);
+    if (!s.ok()) {
+      EXPECT_EQ(s.code(), Status::Code::kBadInput);
+      EXPECT_FALSE(s.message().empty());
+      EXPECT_FALSE(s.box_title().empty());
+      continue;
+    }
+    BoardSet set;
+    set.add(file);
+    testing::CollectingNotifier notices;
+    const std::string report = write_report(set, notices);
+    EXPECT_EQ(report.rfind("Stats for declaring:\n", 0), 0u);
+    EXPECT_NE(report.find("Dealer: Right-hand Opponent\n"), std::string::npos);
+  }
+  EXPECT_GT(files, 0);
+
+  // The whole folder as one report: the first failing file in name order, or a report.
+  SystemPlatform platform;
+  std::string report;
+  const Status s = build_report(folder.string(), {"Meckstroth", "", "", ""}, platform, report);
+  if (s.ok()) {
+    EXPECT_EQ(report.rfind("Stats for declaring:\n", 0), 0u);
+  } else {
+    EXPECT_NE(s.file().find(folder.string()), std::string::npos) << s.ToString();
+  }
+}
+
+// The one IMP-scored pairs event among the samples reads as such, board by board.
+TEST(RealSamples, ButlerPairsEventNeedsItsOwnEventName) {
+  const fs::path file = samples_folder() / "eitazhou_bridge_played_hands_21233.lin";
+  if (!fs::exists(file)) GTEST_SKIP() << file << " is absent";
+  LinFile lin;
+  const Status s = read_lin(testing::slurp(file), "x.lin", {"Herbst", "", "", ""}, lin);
+  // Its event line names another kind of event than "IMP Pairs", so it contributes nothing.
+  EXPECT_TRUE(s.ok()) << s.ToString();
+  EXPECT_FALSE(lin.imp_pairs);
+  EXPECT_TRUE(lin.boards.empty());
+}
+
+}  // namespace
+}  // namespace dravenor
