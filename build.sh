@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# Builds dravenor and runs it or its tests, installing the Debian packages it needs first.
+#   ./build.sh example    build, then write a report from the bundled examples/ folder
+#   ./build.sh test       build, then run every test
+#   ./build.sh sanitize   build with AddressSanitizer and UBSan into build-asan/, run the tests
+#   ./build.sh fuzz [S]   build the libFuzzer targets with clang and run them for S seconds
+set -euo pipefail
+cd "$(dirname "$0")"
+
+packages=(cmake make g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
+          qt6-base-dev locales time)
+
+install_missing() {
+  local missing=()
+  for p in "${packages[@]}" "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}"
+  local sudo=()
+  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+  "${sudo[@]}" apt-get update -q
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends \
+    "${missing[@]}"
+}
+
+jobs=$(nproc 2>/dev/null || echo 2)
+
+build() {  # build DIR CMAKE-ARGS...
+  local dir=$1
+  shift
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DDRAVENOR_WERROR=ON "$@" >/dev/null
+  cmake --build "$dir" -j "$jobs"
+}
+
+case "${1:-}" in
+  example)
+    install_missing
+    build build
+    report="$PWD/build/example-report.txt"
+    build/bin/dravenor-report --lin-dir examples --player kestrel --output "$report"
+    echo
+    head -n 13 "$report"
+    echo "..."
+    echo
+    echo "The report from examples/ is in $report"
+    ;;
+  test)
+    install_missing
+    build build
+    ctest --test-dir build --output-on-failure -j "$jobs"
+    ;;
+  sanitize)
+    install_missing
+    build build-asan -DCMAKE_BUILD_TYPE=Debug -DDRAVENOR_SANITIZE=ON -DDRAVENOR_GUI=OFF \
+      -DDRAVENOR_BENCH=OFF
+    ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+      ctest --test-dir build-asan --output-on-failure -j "$jobs"
+    ;;
+  fuzz)
+    install_missing clang libclang-rt-14-dev
+    fuzz/run "${2:-120}"
+    ;;
+  *)
+    echo "usage: $0 example|test|sanitize|fuzz [SECONDS]" >&2
+    exit 2
+    ;;
+esac
