@@ -69,27 +69,28 @@ Status SystemPlatform::list_lin_files(const std::string& folder, std::vector<std
 Status SystemPlatform::read_file(const std::string& path, std::string& contents) {
   contents.clear();
   std::FILE* f = std::fopen(path.c_str(), "rb");
-  auto failure = [&] {
+  if (!f) {
     return Status::Error(Status::Code::kIoError, path, kCannotReadLin,
                          std::string(kCannotReadLin) + "\n\n" + path, "ERROR");
-  };
-  if (!f) return failure();
-  std::error_code ec;
-  const auto expected = fs::file_size(path, ec);
-  if (!ec && expected > 0) contents.resize(static_cast<std::size_t>(expected));
+  }
+  // Unbuffered, so that the bytes go straight into `contents`; hand-record files are small, and
+  // the buffer grows for the rare large one.
+  std::setvbuf(f, nullptr, _IONBF, 0);
   std::size_t used = 0;
+  contents.resize(64 * 1024);
   for (;;) {
-    if (used == contents.size()) contents.resize(contents.size() < 4096 ? 4096 : contents.size() * 2);
     const std::size_t got = std::fread(contents.data() + used, 1, contents.size() - used, f);
     used += got;
-    if (got == 0) break;
+    if (used < contents.size()) break;
+    contents.resize(contents.size() * 2);
   }
   const bool bad = std::ferror(f) != 0;
   std::fclose(f);
   contents.resize(used);
   if (bad) {
     contents.clear();
-    return failure();
+    return Status::Error(Status::Code::kIoError, path, kCannotReadLin,
+                         std::string(kCannotReadLin) + "\n\n" + path, "ERROR");
   }
   return Status::Ok();
 }
