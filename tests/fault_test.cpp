@@ -1,0 +1,388 @@
+// Hostile input and failing surroundings: every case ends in a report or in a clear message
+// naming the file, and a report written earlier survives every failure byte for byte.
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "analyzer.h"
+#include "cli.h"
+#include "lin_file.h"
+#include "platform.h"
+#include "test_support.h"
+
+namespace dravenor {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+using testing::BoardSpec;
+using testing::lin_text;
+using testing::slurp;
+
+const char* const kSam = "sam,tom,uma,vic";  // South, West, North, East
+const std::string kEarlierReport = "an earlier report\nthat must survive\n";
+
+std::string good_lin() {
+  return lin_text({{"3NS=", "4", "", kSam, '1', "1N p 3N p p p"},
+                   {"4SEx-2", "", "5", kSam, '2', "p 1S d 4S p p p"},
+                   {"P", "--", "", kSam, '3', "p p p p"}});
+}
+
+// The LIN files of a folder held in memory; the report goes to the real file system.
+class MemoryFolder : public SystemPlatform {
+ public:
+  Status list_lin_files(const std::string&, std::vector<std::string>& names) override {
+    for (const auto& [name, bytes] : files) names.push_back(name);
+    return Status::Ok();
+  }
+  Status read_file(const std::string& path, std::string& contents) override {
+    contents = files.at(fs::path(path).filename().string());
+    return Status::Ok();
+  }
+  std::map<std::string, std::string> files;
+};
+
+// The real folder, changed between the listing and the reading of `victim` by `change`.
+class ChangingFolder : public SystemPlatform {
+ public:
+  ChangingFolder(fs::path victim, std::function<void(const fs::path&)> change)
+      : victim_(std::move(victim)), change_(std::move(change)) {}
+  Status list_lin_files(const std::string& folder, std::vector<std::string>& names) override {
+    Status status = SystemPlatform::list_lin_files(folder, names);
+    change_(victim_);
+    return status;
+  }
+
+ private:
+  fs::path victim_;
+  std::function<void(const fs::path&)> change_;
+};
+
+// Writes the report where a full disk stops it: the system platform's write step on /dev/full.
+class FullDisk : public SystemPlatform {
+ public:
+  Status replace_file(const std::string& path, std::string_view contents) override {
+    std::FILE* f = std::fopen("/dev/full", "w");
+    if (f == nullptr) return Status::Error(Status::Code::kIoError, path, kCannotOpenOutput);
+    if (!write_and_close(f, contents)) {
+      return Status::Error(Status::Code::kIoError, path, kCannotWriteOutput);
+    }
+    return Status::Ok();
+  }
+};
+
+class Faults : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "dravenor-fault-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir = pattern;
+    out = dir / "report.txt";
+  }
+  void TearDown() override {
+    if (mounted) umount2(mounted->c_str(), MNT_DETACH);
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+
+  static void put(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+  }
+
+  Status generate(Platform& platform, const fs::path& output) {
+    return generate_report(dir.string(), "sam", "", "", "", output.string(), platform);
+  }
+  Status generate(Platform& platform) { return generate(platform, out); }
+
+  // Generates from one in-memory file named x.lin over an earlier report.
+  Status generate_from(const std::string& lin) {
+    put(out, kEarlierReport);
+    MemoryFolder folder;
+    folder.files["x.lin"] = lin;
+    return generate(folder);
+  }
+
+  // The report text of one in-memory file named x.lin.
+  std::string report_of(const std::string& lin) {
+    MemoryFolder folder;
+    folder.files["x.lin"] = lin;
+    std::string report;
+    EXPECT_TRUE(build_report(dir.string(), {"sam", "", "", ""}, folder, report).ok());
+    return report;
+  }
+
+  // The earlier report is intact and no half-written file is left beside it.
+  void expect_earlier_report_intact() {
+    EXPECT_EQ(slurp(out), kEarlierReport);
+    for (const auto& entry : fs::directory_iterator(out.parent_path())) {
+      EXPECT_EQ(entry.path().filename().string().find(".report.txt.tmp"), std::string::npos)
+          << entry.path();
+    }
+  }
+
+  fs::path dir;
+  fs::path out;
+  std::optional<fs::path> mounted;
+};
+
+// --- The report cannot be written ---
+
+TEST_F(Faults, OutputThatCannotBeCreatedNamesIt) {
+  put(dir / "x.lin", good_lin());
+  fs::create_directory(dir / "reports");
+  put(dir / "reports" / "old.txt", kEarlierReport);
+  SystemPlatform platform;
+  for (const fs::path& target : {dir / "missing" / "report.txt", dir / "reports"}) {
+    SCOPED_TRACE(target);
+    const Status status = generate(platform, target);
+    EXPECT_EQ(status.code(), Status::Code::kIoError);
+    EXPECT_EQ(status.ToString(), target.string() + ": " + kCannotOpenOutput);
+  }
+  EXPECT_FALSE(fs::exists(dir / "missing"));
+  EXPECT_TRUE(fs::is_directory(dir / "reports"));
+  EXPECT_EQ(slurp(dir / "reports" / "old.txt"), kEarlierReport);
+}
+
+TEST_F(Faults, WriteStepReportsAFullDisk) {
+  for (const std::size_t size : {std::size_t{1}, std::size_t{1} << 20}) {
+    std::FILE* f = std::fopen("/dev/full", "w");
+    ASSERT_NE(f, nullptr);
+    EXPECT_FALSE(write_and_close(f, std::string(size, 'r'))) << size;
+  }
+}
+
+TEST_F(Faults, FullDiskKeepsTheEarlierReport) {
+  put(dir / "x.lin", good_lin());
+  put(out, kEarlierReport);
+  FullDisk platform;
+  const Status status = generate(platform);
+  EXPECT_EQ(status.ToString(), out.string() + ": " + kCannotWriteOutput);
+  expect_earlier_report_intact();
+}
+
+// A real filesystem that is full: the report fails to be written, the earlier one is kept and
+// the unfinished copy is removed.
+TEST_F(Faults, FullFilesystemKeepsTheEarlierReport) {
+  const fs::path disk = dir / "disk";
+  fs::create_directory(disk);
+  if (mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=64k") != 0) {
+    GTEST_SKIP() << "this machine does not allow mounting a small filesystem";
+  }
+  mounted = disk;
+  out = disk / "report.txt";
+  put(out, kEarlierReport);
+  {
+    std::ofstream filler(disk / "filler", std::ios::binary);
+    const std::string block(4096, 'f');
+    while (filler.write(block.data(), block.size())) {
+    }
+  }
+  put(dir / "x.lin", good_lin());
+  SystemPlatform platform;
+  const Status status = generate(platform);
+  EXPECT_EQ(status.ToString(), out.string() + ": " + kCannotWriteOutput);
+  expect_earlier_report_intact();
+}
+
+// --- A LIN file changes between listing and reading ---
+
+TEST_F(Faults, LinFileThatCannotBeReadIsNamed) {
+  const std::pair<const char*, std::function<void(const fs::path&)>> changes[] = {
+      {"removed", [](const fs::path& p) { fs::remove(p); }},
+      {"replaced by a folder",
+       [](const fs::path& p) {
+         fs::remove(p);
+         fs::create_directory(p);
+       }},
+  };
+  for (const auto& [what, change] : changes) {
+    SCOPED_TRACE(what);
+    const fs::path victim = dir / "b.lin";
+    fs::remove_all(victim);
+    put(dir / "a.lin", good_lin());
+    put(victim, good_lin());
+    put(out, kEarlierReport);
+    ChangingFolder platform(victim, change);
+    const Status status = generate(platform);
+    EXPECT_EQ(status.code(), Status::Code::kIoError);
+    EXPECT_EQ(status.file(), victim.string());
+    EXPECT_EQ(status.message(), kCannotReadLin);
+    expect_earlier_report_intact();
+  }
+}
+
+TEST_F(Faults, DanglingLinkIsListedAndNamed) {
+  put(dir / "a.lin", good_lin());
+  fs::create_symlink(dir / "nowhere.lin", dir / "x.lin");
+  put(out, kEarlierReport);
+  SystemPlatform platform;
+  const Status status = generate(platform);
+  EXPECT_EQ(status.ToString(), (dir / "x.lin").string() + ": " + kCannotReadLin);
+  expect_earlier_report_intact();
+}
+
+TEST_F(Faults, FolderNamedLikeALinFileIsPassedOver) {
+  put(dir / "a.lin", good_lin());
+  SystemPlatform platform;
+  ASSERT_TRUE(generate(platform).ok());
+  const std::string without = slurp(out);
+  fs::create_directory(dir / "x.lin");
+  put(dir / "x.lin" / "inner.lin", good_lin());
+  ASSERT_TRUE(generate(platform).ok());
+  EXPECT_EQ(slurp(out), without);
+  EXPECT_EQ(without, report_of(good_lin()));
+}
+
+// --- Hostile file contents ---
+
+std::string random_bytes(std::size_t n) {
+  std::mt19937 gen(20240611);
+  std::string bytes(n, '\0');
+  for (char& c : bytes) c = static_cast<char>(gen() & 0xFF);
+  return bytes;
+}
+
+// `good_lin()` with its first board's line replaced by `line`.
+std::string with_first_board(const std::string& line) {
+  std::string text = good_lin();
+  const std::size_t start = text.find("qx|o1|");
+  return text.replace(start, text.find('\n', start) - start, line);
+}
+
+std::string board_with_calls(const std::string& calls) {
+  return "qx|o1|pn|" + std::string(kSam) + "|st||md|1SAKQ,HJ,DA,C2|rh||ah|Board 1|sv|o" + calls +
+         "|pc|SA|pg||";
+}
+
+std::string repeated(const std::string& piece, std::size_t times) {
+  std::string text;
+  text.reserve(piece.size() * times);
+  for (std::size_t i = 0; i < times; ++i) text += piece;
+  return text;
+}
+
+constexpr std::size_t k50MB = 50u << 20;
+
+// Each file either gives exactly the report of `same_report_as`, or fails with `message` naming
+// x.lin and leaves the earlier report alone.
+struct HostileCase {
+  const char* what;
+  std::function<std::string()> lin;
+  std::function<std::string()> same_report_as;  // empty when the file must fail
+  std::string message;
+};
+
+TEST_F(Faults, HostileFilesGiveAReportOrAMessage) {
+  const std::string vg2e9 = "vg|E,IMP Pairs,P,1,2000000000,A,0,B,0|\n";
+  const HostileCase cases[] = {
+      {"binary garbage", [] { return random_bytes(1 << 20); }, [] { return ""; }, ""},
+      {"only NUL bytes", [] { return std::string(1 << 20, '\0'); }, [] { return ""; }, ""},
+      {"a NUL byte after the player's name",
+       [] { return with_first_board(board_with_calls("|mb|1N").replace(9, 3, "sam\0"s)); },
+       [] { return with_first_board(board_with_calls("|mb|1N").replace(9, 3, "zed")); }, ""},
+      {"NUL bytes in a comment between calls",
+       [] { return with_first_board(board_with_calls("|mb|1N|nt|\0\0|mb|p"s)); },
+       [] { return with_first_board(board_with_calls("|mb|1N|nt|x|mb|p")); }, ""},
+      {"a 50 MB last line without a line feed",
+       [] { return good_lin() + "nt|" + std::string(k50MB, 'a'); }, good_lin, ""},
+      {"a 50 MB event line of commas", [] { return "vg|" + std::string(k50MB, ',') + "\n"; },
+       nullptr, "vg item size too small for x.lin"},
+      {"a vg line claiming two billion boards, with results",
+       [&] { return vg2e9 + "rs|3NN=|\n"; }, nullptr, "rs size 1 num_boards=2000000000"},
+      {"a vg line claiming two billion boards, with scores", [&] { return vg2e9 + "mp|1,|\n"; },
+       nullptr, "rs size 2 2*num_boards=4000000000"},
+      {"a vg line claiming two billion boards and nothing else",
+       [&] { return vg2e9 + board_with_calls("|mb|p") + "\n"; }, [] { return ""; }, ""},
+      {"a board count that wraps to 2 in 32 bits",
+       [] { return "vg|E,IMP Pairs,P,1,4294967298,A,0,B,0|\nrs|3NN=,P|\n"; }, nullptr,
+       "rs size 2 num_boards=2147483647"},
+      {"a starting board that wraps to 1 in 32 bits",
+       [] { return "vg|E,IMP Pairs,P,4294967297,3,A,0,B,0|\n"; }, nullptr,
+       "starting board number not 1 for x.lin"},
+      {"overtricks past 32 bits",
+       [] { return lin_text({{"3NS+99999999999", "4", "", kSam, '1', "1N p 3N p p p"}}); },
+       [] { return lin_text({{"3NS+9999", "4", "", kSam, '1', "1N p 3N p p p"}}); }, ""},
+      {"a million calls on one board",
+       [] { return with_first_board(board_with_calls("|mb|1N" + repeated("|mb|p", 1000000))); },
+       [] { return with_first_board(board_with_calls("|mb|1N" + repeated("|mb|p", 7))); }, ""},
+      {"a call alerted a million times",
+       [] { return with_first_board(board_with_calls("|mb|1N" + std::string(1000000, '!'))); },
+       [] { return with_first_board(board_with_calls("|mb|1N!")); }, ""},
+      {"a million mb tags in a row",
+       [] { return with_first_board(board_with_calls(repeated("|mb", 1000000))); }, nullptr,
+       "unknown bid: mb"},
+  };
+  for (const HostileCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Status status = generate_from(c.lin());
+    if (c.same_report_as) {
+      ASSERT_TRUE(status.ok()) << status.ToString();
+      EXPECT_EQ(slurp(out), report_of(c.same_report_as()));
+    } else {
+      EXPECT_EQ(status.code(), Status::Code::kBadInput);
+      EXPECT_EQ(status.ToString(), (dir / "x.lin").string() + ": " + c.message);
+      expect_earlier_report_intact();
+    }
+  }
+}
+
+TEST_F(Faults, HundredThousandBoardsAreAllCounted) {
+  const std::vector<BoardSpec> boards(100000, BoardSpec{"3NS=", "1", "", kSam, '1', "1N p 3N p p p"});
+  ASSERT_TRUE(generate_from(lin_text(boards)).ok());
+  const std::string report = slurp(out);
+  EXPECT_EQ(report.substr(0, report.find("Stats for defending")),
+            "Stats for declaring:\n\t100000.000000 total IMPS\n\t100000 boards\n"
+            "\t1.000000 IMPs/board\n\t1.000000 boards/total\n");
+}
+
+TEST_F(Faults, ScoresPastTheFloatRangeReadAsInfinite) {
+  const std::pair<BoardSpec, std::string> cases[] = {
+      {{"3NS=", "1e39", "", kSam, '1', "1N p 3N p p p"}, "inf"},
+      {{"3NS=", "", "1e39", kSam, '1', "1N p 3N p p p"}, "-inf"},
+      {{"3NS=", "-99999999999999999999999999999999999999999", "", kSam, '1', "p"}, "-inf"},
+  };
+  for (const auto& [board, imps] : cases) {
+    SCOPED_TRACE(board.ns_score + "/" + board.ew_score);
+    ASSERT_TRUE(generate_from(lin_text({board})).ok());
+    const std::string report = slurp(out);
+    EXPECT_EQ(report.substr(0, report.find(" total IMPS")), "Stats for declaring:\n\t" + imps);
+  }
+}
+
+// --- The command line ---
+
+TEST_F(Faults, CommandLineNamesTheFileAndKeepsTheReport) {
+  const fs::path elsewhere = dir / "missing" / "r.txt";
+  const std::tuple<std::string, fs::path, std::string> cases[] = {
+      {"vg|E,IMP Pairs,P,1,2,A,0,B,0|\nrs|3NN=|\n", out,
+       (dir / "x.lin").string() + ": rs size 1 num_boards=2"},
+      {good_lin(), elsewhere, elsewhere.string() + ": " + kCannotOpenOutput},
+  };
+  for (const auto& [lin, target, message] : cases) {
+    SCOPED_TRACE(message);
+    put(dir / "x.lin", lin);
+    put(out, kEarlierReport);
+    std::ostringstream stdout_text, stderr_text;
+    EXPECT_EQ(run_cli({"--lin-dir", dir.string(), "--player", "sam", "--output", target.string()},
+                      stdout_text, stderr_text),
+              1);
+    EXPECT_EQ(stderr_text.str(), "dravenor-report: " + message + "\n");
+    EXPECT_EQ(stdout_text.str(), "");
+    expect_earlier_report_intact();
+  }
+}
+
+}  // namespace
+}  // namespace dravenor
