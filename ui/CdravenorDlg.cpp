@@ -1,0 +1,308 @@
+#include "CdravenorDlg.h"
+
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QShortcut>
+#include <QThread>
+
+#include "AppIcon.h"
+#include "CAboutDlg.h"
+#include "CDirectoryBrowse.h"
+#include "DialogPlatform.h"
+#include "DialogUnits.h"
+#include "LinDirectory.h"
+#include "analyzer.h"
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
+namespace {
+
+const char* const kAboutEntry = "&About dravenor...";  // string 101
+constexpr int kNameLimit = 8;
+
+QLabel* addLabel(QWidget* parent, const DialogUnits& du, const char* text, QRect units) {
+  auto* label = new QLabel(QString::fromLatin1(text), parent);
+  label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  label->setGeometry(du.rect(units.x(), units.y(), units.width(), units.height()));
+  return label;
+}
+
+QLineEdit* addEdit(QWidget* parent, const DialogUnits& du, const char* name, QRect units) {
+  auto* edit = new QLineEdit(parent);
+  edit->setObjectName(QLatin1String(name));
+  edit->setGeometry(du.rect(units.x(), units.y(), units.width(), units.height()));
+  return edit;
+}
+
+QPushButton* addButton(QWidget* parent, const DialogUnits& du, const char* name, const char* text,
+                       QRect units) {
+  auto* button = new QPushButton(QString::fromLatin1(text), parent);
+  button->setObjectName(QLatin1String(name));
+  button->setGeometry(du.rect(units.x(), units.y(), units.width(), units.height()));
+  return button;
+}
+
+// Paths go to the core in the encoding the file system calls expect; names as UTF-8, the
+// encoding of the LIN files' player lists.
+std::string pathText(const QString& path) { return QFile::encodeName(path).toStdString(); }
+std::string nameText(const QString& name) { return name.toStdString(); }
+QString boxText(const std::string& text) { return QString::fromLocal8Bit(text); }
+
+}  // namespace
+
+CdravenorDlg::CdravenorDlg(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      m_hIcon(applicationIcon()) {
+  setObjectName(QStringLiteral("dravenorDialog"));
+  setWindowTitle(QStringLiteral("dravenor"));
+  setFont(DialogUnits::templateFont());
+  const DialogUnits du(font());
+
+  // Created in the tab order of the template, which is also the order of the focus chain.
+  m_generateButton =
+      addButton(this, du, "generateButton", "Generate Report", QRect(355, 7, 71, 30));
+  m_quitButton = addButton(this, du, "quitButton", "Quit", QRect(373, 249, 53, 22));
+  addLabel(this, du, "Directory with LIN files", QRect(16, 14, 73, 8));
+  m_linDirectoryEdit = addEdit(this, du, "linDirectoryEdit", QRect(15, 26, 253, 14));
+  m_selectDirectoryButton =
+      addButton(this, du, "selectDirectoryButton", "Select...", QRect(271, 26, 50, 14));
+  addLabel(this, du, "Output file", QRect(17, 48, 35, 8));
+  m_outputFileEdit = addEdit(this, du, "outputFileEdit", QRect(16, 60, 252, 14));
+  m_selectOutputButton =
+      addButton(this, du, "selectOutputButton", "Select...", QRect(271, 60, 50, 14));
+  addLabel(this, du, "Player's name (required)", QRect(18, 92, 86, 8));
+  m_playerEdit = addEdit(this, du, "playerEdit", QRect(111, 90, 61, 14));
+  addLabel(this, du, "Partner's name (optional)", QRect(18, 111, 86, 8));
+  m_partnerEdit = addEdit(this, du, "partnerEdit", QRect(112, 108, 61, 14));
+  addLabel(this, du, "Opponent 1 name (optional)", QRect(18, 130, 91, 8));
+  m_opponent1Edit = addEdit(this, du, "opponent1Edit", QRect(111, 127, 61, 14));
+  addLabel(this, du, "Opponent 2 name (optional)", QRect(18, 148, 93, 8));
+  m_opponent2Edit = addEdit(this, du, "opponent2Edit", QRect(112, 146, 61, 14));
+
+  QWidget* tabOrder[] = {m_generateButton,  m_quitButton,         m_linDirectoryEdit,
+                         m_selectDirectoryButton, m_outputFileEdit, m_selectOutputButton,
+                         m_playerEdit,      m_partnerEdit,        m_opponent1Edit,
+                         m_opponent2Edit};
+  for (std::size_t i = 1; i < std::size(tabOrder); ++i) {
+    setTabOrder(tabOrder[i - 1], tabOrder[i]);
+  }
+
+  // Not part of the template: shown below the name fields only while a report runs.
+  m_progressBar = new QProgressBar(this);
+  m_progressBar->setObjectName(QStringLiteral("progressBar"));
+  m_progressBar->setGeometry(du.rect(16, 172, 305, 12));
+  m_progressBar->setFormat(QStringLiteral("%v of %m LIN files read"));
+  m_progressBar->setVisible(false);
+
+  m_generateButton->setDefault(true);
+  connect(m_generateButton, &QPushButton::clicked, this, &CdravenorDlg::OnGenerateReport);
+  connect(m_quitButton, &QPushButton::clicked, this, &CdravenorDlg::reject);
+  connect(m_selectDirectoryButton, &QPushButton::clicked, this, &CdravenorDlg::OnSelectDirectory);
+  connect(m_selectOutputButton, &QPushButton::clicked, this, &CdravenorDlg::OnSelectOutputFile);
+
+  // Where there is no system menu, the About box is reached with F1 and from the context menu.
+  auto* help = new QShortcut(QKeySequence::HelpContents, this);
+  connect(help, &QShortcut::activated, this, [this] { OnSysCommand(IDM_ABOUTBOX); });
+
+  setFixedSize(du.size(433, 278));
+  OnInitDialog();
+}
+
+CdravenorDlg::~CdravenorDlg() {
+  if (m_thread) {
+    m_platform->cancel();
+    m_thread->wait();
+    delete m_thread;
+  }
+}
+
+void CdravenorDlg::OnInitDialog() {
+#ifdef Q_OS_WIN
+  if (HMENU menu = GetSystemMenu(reinterpret_cast<HWND>(winId()), FALSE)) {
+    const QString entry = QString::fromLatin1(kAboutEntry);
+    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    AppendMenuW(menu, MF_STRING, IDM_ABOUTBOX, reinterpret_cast<LPCWSTR>(entry.utf16()));
+  }
+#endif
+  setWindowIcon(m_hIcon);
+
+  for (QLineEdit* name : {m_playerEdit, m_partnerEdit, m_opponent1Edit, m_opponent2Edit}) {
+    name->setMaxLength(kNameLimit);
+  }
+
+  QString directory;
+  if (load_lin_directory(directory) && !directory.isEmpty()) {
+    m_linDirectoryEdit->setText(directory);
+  }
+
+  // The first control in tab order has the focus at start, and no edit text is selected.
+  m_generateButton->setFocus();
+}
+
+void CdravenorDlg::OnSysCommand(unsigned id) {
+  if ((id & 0xFFF0) == IDM_ABOUTBOX) {
+    CAboutDlg about(this);
+    about.exec();
+  }
+}
+
+void CdravenorDlg::contextMenuEvent(QContextMenuEvent* event) {
+  QMenu menu(this);
+  QAction* about = menu.addAction(QString::fromLatin1(kAboutEntry));
+  about->setObjectName(QStringLiteral("aboutAction"));
+  if (menu.exec(event->globalPos()) == about) OnSysCommand(IDM_ABOUTBOX);
+}
+
+#ifdef Q_OS_WIN
+bool CdravenorDlg::nativeEvent(const QByteArray& eventType, void* message, qintptr* result) {
+  const MSG* msg = static_cast<const MSG*>(message);
+  if (msg->message == WM_SYSCOMMAND && (msg->wParam & 0xFFF0) == IDM_ABOUTBOX) {
+    OnSysCommand(static_cast<unsigned>(msg->wParam));
+    *result = 0;
+    return true;
+  }
+  return QDialog::nativeEvent(eventType, message, result);
+}
+#endif
+
+void CdravenorDlg::showMessage(const QString& text, const QString& title) {
+  QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok, this);
+  box.exec();
+}
+
+bool CdravenorDlg::execFileDialog(QFileDialog& dialog) {
+  return dialog.exec() == QDialog::Accepted;
+}
+
+dravenor::Status CdravenorDlg::runReport(const ReportRequest& request,
+                                         dravenor::Platform& platform) {
+  return dravenor::generate_report(request.lin_directory, request.player, request.partner,
+                                   request.opponent1, request.opponent2, request.output_path,
+                                   platform);
+}
+
+void CdravenorDlg::OnSelectDirectory() {
+  CDirectoryBrowse browse(QStringLiteral("Lin file directory"), QString(), true);
+  if (!browse.ShowChooser()) return;
+  m_linDirectoryEdit->setText(browse.GetDirectory());
+  QDir::setCurrent(browse.GetDirectory());
+}
+
+void CdravenorDlg::OnSelectOutputFile() {
+  // The open form of the file dialog, which accepts a name that does not exist yet and does not
+  // ask before an existing file is chosen.
+  QFileDialog dialog(this);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setNameFilter(QStringLiteral("Text files (*.txt)"));
+  dialog.setDefaultSuffix(QStringLiteral("txt"));
+  if (!execFileDialog(dialog)) return;
+  const QStringList files = dialog.selectedFiles();
+  if (files.isEmpty()) return;
+  m_outputFileEdit->setText(QDir::toNativeSeparators(files.first()));
+}
+
+void CdravenorDlg::OnGenerateReport() {
+  if (isRunning()) return;
+
+  m_linDirectory = m_linDirectoryEdit->text();
+  m_outputFile = m_outputFileEdit->text();
+  m_player = m_playerEdit->text();
+  m_partner = m_partnerEdit->text();
+  m_opponent1 = m_opponent1Edit->text();
+  m_opponent2 = m_opponent2Edit->text();
+
+  const QString error = QStringLiteral("ERROR");
+  if (m_linDirectory.isEmpty()) {
+    showMessage(QStringLiteral("You must select the directory your lin files are in."), error);
+    return;
+  }
+  // Remembered before the other checks, so the directory is kept even when they fail.
+  if (!save_lin_directory(m_linDirectory)) {
+    showMessage(QString::fromLatin1(kLinDirectoryNotStored), error);
+  }
+  if (m_outputFile.isEmpty()) {
+    showMessage(QStringLiteral("You must select the output filename."), error);
+    return;
+  }
+  if (m_player.isEmpty()) {
+    showMessage(
+        QStringLiteral("You must specify the player in whose statistics you are interested."),
+        error);
+    return;
+  }
+
+  const ReportRequest request{pathText(m_linDirectory), pathText(m_outputFile),
+                              nameText(m_player),       nameText(m_partner),
+                              nameText(m_opponent1),    nameText(m_opponent2)};
+  m_platform = std::make_unique<DialogPlatform>();
+  connect(m_platform.get(), &DialogPlatform::progressed, this, &CdravenorDlg::OnReportProgress);
+  m_thread = QThread::create([this, request] { m_result = runReport(request, *m_platform); });
+  connect(m_thread, &QThread::finished, this, &CdravenorDlg::OnReportFinished);
+  setRunning(true);
+  m_thread->start();
+}
+
+void CdravenorDlg::OnReportProgress(qsizetype filesRead, qsizetype filesTotal) {
+  if (!isRunning()) return;
+  m_progressBar->setRange(0, static_cast<int>(filesTotal));
+  m_progressBar->setValue(static_cast<int>(filesRead));
+}
+
+void CdravenorDlg::OnReportFinished() {
+  m_thread->wait();
+  delete m_thread;
+  m_thread = nullptr;
+  const std::vector<DialogPlatform::Notice> notices = m_platform->takeNotices();
+  m_platform.reset();
+  setRunning(false);
+
+  if (m_closeRequested) {
+    m_closeRequested = false;
+    QDialog::reject();
+    return;
+  }
+  if (m_result.code() == dravenor::Status::Code::kCancelled) return;
+  for (const DialogPlatform::Notice& n : notices) showMessage(boxText(n.first), boxText(n.second));
+  if (m_result.ok()) {
+    showMessage(QStringLiteral("Report successfully generated."), QStringLiteral("Done!"));
+  } else {
+    const std::string& text = m_result.box_text().empty() ? m_result.message() : m_result.box_text();
+    const std::string& title = m_result.box_title().empty() ? "ERROR" : m_result.box_title();
+    showMessage(boxText(text), boxText(title));
+  }
+}
+
+void CdravenorDlg::setRunning(bool running) {
+  for (QWidget* w : std::initializer_list<QWidget*>{
+           m_generateButton, m_quitButton, m_linDirectoryEdit, m_selectDirectoryButton,
+           m_outputFileEdit, m_selectOutputButton, m_playerEdit, m_partnerEdit, m_opponent1Edit,
+           m_opponent2Edit}) {
+    w->setEnabled(!running);
+  }
+  // Until the first count arrives the bar shows that work is going on.
+  m_progressBar->setRange(0, 0);
+  m_progressBar->setVisible(running);
+  if (!running) m_generateButton->setFocus();
+}
+
+void CdravenorDlg::reject() {
+  if (isRunning()) {
+    m_closeRequested = true;
+    m_platform->cancel();
+    return;
+  }
+  QDialog::reject();
+}

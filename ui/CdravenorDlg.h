@@ -1,0 +1,101 @@
+// The main dialog (template 102): the LIN file directory and the report file, each with its
+// "Select..." button, the player's name and the optional partner's and opponents' names, and
+// "Generate Report", which checks the fields, remembers the directory and writes the report.
+// The report runs on a thread of its own; while it runs the fields and buttons are disabled and a
+// progress bar counts the LIN files read.
+#pragma once
+
+#include <QDialog>
+#include <QIcon>
+#include <QString>
+#include <memory>
+#include <string>
+
+#include "status.h"
+
+class QFileDialog;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QThread;
+class DialogPlatform;
+
+namespace dravenor {
+class Platform;
+}
+
+// What one "Generate Report" hands the report: the six fields, as typed.
+struct ReportRequest {
+  std::string lin_directory;
+  std::string output_path;
+  std::string player;
+  std::string partner;
+  std::string opponent1;
+  std::string opponent2;
+};
+
+class CdravenorDlg : public QDialog {
+  Q_OBJECT
+
+ public:
+  // The command of the "About dravenor..." entry of the system menu.
+  static constexpr unsigned IDM_ABOUTBOX = 0x10;
+
+  explicit CdravenorDlg(QWidget* parent = nullptr);
+  // Cancels a running report and waits for it.
+  ~CdravenorDlg() override;
+
+  bool isRunning() const { return m_thread != nullptr; }
+
+  // Closing while a report runs cancels it; the dialog closes when the run has stopped.
+  void reject() override;
+
+ protected:
+  // The seams the tests replace. showMessage shows a box with a title, a text, no icon and one
+  // OK button. execFileDialog shows the report file chooser; true when a file was confirmed.
+  // runReport is called on the report thread and returns what generate_report returns.
+  virtual void showMessage(const QString& text, const QString& title);
+  virtual bool execFileDialog(QFileDialog& dialog);
+  virtual dravenor::Status runReport(const ReportRequest& request, dravenor::Platform& platform);
+
+  void OnSysCommand(unsigned id);
+  void contextMenuEvent(QContextMenuEvent* event) override;
+#ifdef Q_OS_WIN
+  bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
+#endif
+
+ private:
+  void OnInitDialog();
+  void OnSelectDirectory();
+  void OnSelectOutputFile();
+  void OnGenerateReport();
+  void OnReportProgress(qsizetype filesRead, qsizetype filesTotal);
+  void OnReportFinished();
+  void setRunning(bool running);
+
+  QIcon m_hIcon;
+
+  QPushButton* m_generateButton = nullptr;
+  QPushButton* m_quitButton = nullptr;
+  QLineEdit* m_linDirectoryEdit = nullptr;
+  QPushButton* m_selectDirectoryButton = nullptr;
+  QLineEdit* m_outputFileEdit = nullptr;
+  QPushButton* m_selectOutputButton = nullptr;
+  QLineEdit* m_playerEdit = nullptr;
+  QLineEdit* m_partnerEdit = nullptr;
+  QLineEdit* m_opponent1Edit = nullptr;
+  QLineEdit* m_opponent2Edit = nullptr;
+  QProgressBar* m_progressBar = nullptr;
+
+  QString m_linDirectory;
+  QString m_outputFile;
+  QString m_player;
+  QString m_partner;
+  QString m_opponent1;
+  QString m_opponent2;
+
+  std::unique_ptr<DialogPlatform> m_platform;
+  QThread* m_thread = nullptr;
+  dravenor::Status m_result;
+  bool m_closeRequested = false;
+};

@@ -1,0 +1,20 @@
+#include "DialogPlatform.h"
+
+#include <algorithm>
+
+void DialogPlatform::notice(const std::string& text, const std::string& title) {
+  const std::lock_guard<std::mutex> lock(m_mutex);
+  Notice n(text, title);
+  if (std::find(m_notices.begin(), m_notices.end(), n) == m_notices.end()) {
+    m_notices.push_back(std::move(n));
+  }
+}
+
+void DialogPlatform::progress(std::size_t files_read, std::size_t files_total) {
+  emit progressed(static_cast<qsizetype>(files_read), static_cast<qsizetype>(files_total));
+}
+
+std::vector<DialogPlatform::Notice> DialogPlatform::takeNotices() {
+  const std::lock_guard<std::mutex> lock(m_mutex);
+  return std::exchange(m_notices, {});
+}

@@ -1,0 +1,18 @@
+// The LIN file directory remembered between runs, in the per-user settings of organisation
+// "Calderwick", application "velmora": the default value of the sub-key "lin_directory". On
+// Windows that is the REG_SZ default value of the registry key
+// HKEY_CURRENT_USER\Software\Calderwick\velmora\lin_directory; elsewhere the same key in Qt's
+// per-user settings file (~/.config/Calderwick/velmora.conf on Linux).
+#pragma once
+
+#include <QString>
+
+// The box text shown when save_lin_directory fails; the box title is "ERROR".
+extern const char* const kLinDirectoryNotStored;
+
+// True and `text` set when a folder is remembered. A stored value of 1 000 characters or more
+// is ignored, as is anything that is not text.
+bool load_lin_directory(QString& text);
+
+// Remembers `text`. False when the settings could not be written.
+bool save_lin_directory(const QString& text);
