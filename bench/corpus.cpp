@@ -922,8 +922,30 @@ class Player {
     if (declaring || trick > 0) {
       for (int suit = 0; suit < 4; ++suit) {
         const int top = top_rank(hold_[seat][suit]);
-        if (top >= 0 && suit != trump_ && master(seat, suit, top)) return suit * 13 + top;
+        if (top < 0 || suit == trump_) continue;
+        // Declarer sees dummy, so a card that only partner's cards beat is as good.
+        if (declaring ? side_master(seat, suit, top) : master(seat, suit, top)) return suit * 13 + top;
       }
+    }
+    if (declaring) {
+      // Toward the side's longest suit, to set up its small cards: low when partner holds the
+      // higher honours, top from a sequence.
+      const int partner = partner_of(seat);
+      int best = -1;
+      for (int suit = 0; suit < 4; ++suit) {
+        if (!hold_[seat][suit] || (suit == trump_ && best >= 0)) continue;
+        const int length = count(hold_[seat][suit]) + count(hold_[partner][suit]);
+        if (best < 0 || best == trump_ ||
+            length > count(hold_[seat][best]) + count(hold_[partner][best])) {
+          best = suit;
+        }
+      }
+      const std::uint16_t m = hold_[seat][best];
+      const int top = top_rank(m);
+      if (top >= 9 && (m & (1u << (top - 1))) && top > top_rank(hold_[partner][best])) {
+        return best * 13 + top;
+      }
+      return best * 13 + low_rank(m);
     }
     const int suit = longest_suit(seat, true);
     const std::uint16_t m = hold_[seat][suit];
