@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "analyzer.h"
@@ -107,10 +108,10 @@ class Faults : public ::testing::Test {
   Status generate(Platform& platform) { return generate(platform, out); }
 
   // Generates from one in-memory file named x.lin over an earlier report.
-  Status generate_from(const std::string& lin) {
+  Status generate_from(std::string lin) {
     put(out, kEarlierReport);
     MemoryFolder folder;
-    folder.files["x.lin"] = lin;
+    folder.files["x.lin"] = std::move(lin);
     return generate(folder);
   }
 
@@ -197,6 +198,15 @@ TEST_F(Faults, FullFilesystemKeepsTheEarlierReport) {
 }
 
 // --- A LIN file changes between listing and reading ---
+TEST_F(Faults, MissingLinFolderIsNamed) {
+  put(out, kEarlierReport);
+  SystemPlatform platform;
+  const Status status =
+      generate_report((dir / "gone").string(), "sam", "", "", "", out.string(), platform);
+  EXPECT_EQ(status.ToString(), (dir / "gone").string() + ": " + kCannotReadFolder);
+  expect_earlier_report_intact();
+}
+
 
 TEST_F(Faults, LinFileThatCannotBeReadIsNamed) {
   const std::pair<const char*, std::function<void(const fs::path&)>> changes[] = {
