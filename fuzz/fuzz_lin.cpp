@@ -1,5 +1,5 @@
-// Reads one LIN file's bytes and writes the whole report over them, for a player of the seed
-// files and for the first name the file itself lists.
+// Reads one LIN file's bytes and writes the whole report over them, for the player of the
+// examples and for the first name the file itself lists.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -39,8 +39,8 @@ std::string first_listed_name(std::string_view text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  report_for(text, "sam");
+  report_for(text, "kestrel");
   const std::string listed = first_listed_name(text);
-  if (!listed.empty() && listed != "sam") report_for(text, listed);
+  if (!listed.empty() && listed != "kestrel") report_for(text, listed);
   return 0;
 }
