@@ -204,10 +204,14 @@ TEST_F(Report, SameReportWhateverTheThreadCount) {
     boards.clear();
     for (int b = 0; b < 12; ++b) {
       const int k = (f * 7 + b * 3) % 5;
-      boards.push_back({"3NS=", std::to_string((f * 13 + b * 5) % 17) + ".5", "", "sam,x,wren,z",
-                        char('1' + (f + b) % 4), auctions[k]});
+      std::string score = std::to_string((f * 13 + b * 5) % 17);
+      score += ".5";
+      boards.push_back({"3NS=", score, "", "sam,x,wren,z", char('1' + (f + b) % 4), auctions[k]});
     }
-    platform.files["t" + std::to_string(f) + ".lin"] = lin_text(boards);
+    std::string name = "t";
+    name += std::to_string(f);
+    name += ".lin";
+    platform.files[name] = lin_text(boards);
   }
   std::string one, four;
   ASSERT_TRUE(build_report(MemoryPlatform::kFolder, kSamAlone, platform, one, nullptr, {1}).ok());
