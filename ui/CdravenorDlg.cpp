@@ -23,7 +23,7 @@
 #include "analyzer.h"
 
 #ifdef Q_OS_WIN
-#include <windows.h>
+#include <qt_windows.h>
 #endif
 
 namespace {
