@@ -1,4 +1,4 @@
-// The application icon (resource 128 of the original templates): a spade on a playing card,
+// The application icon (icon resource 128): a spade on a playing card on green baize,
 // drawn for dravenor, at the sizes the window system asks for.
 #pragma once
 

@@ -91,10 +91,10 @@ CdravenorDlg::CdravenorDlg(QWidget* parent)
   addLabel(this, du, "Opponent 2 name (optional)", QRect(18, 148, 93, 8));
   m_opponent2Edit = addEdit(this, du, "opponent2Edit", QRect(112, 146, 61, 14));
 
-  QWidget* tabOrder[] = {m_generateButton,  m_quitButton,         m_linDirectoryEdit,
-                         m_selectDirectoryButton, m_outputFileEdit, m_selectOutputButton,
-                         m_playerEdit,      m_partnerEdit,        m_opponent1Edit,
-                         m_opponent2Edit};
+  QWidget* tabOrder[] = {
+      m_generateButton, m_quitButton,         m_linDirectoryEdit, m_selectDirectoryButton,
+      m_outputFileEdit, m_selectOutputButton, m_playerEdit,       m_partnerEdit,
+      m_opponent1Edit,  m_opponent2Edit};
   for (std::size_t i = 1; i < std::size(tabOrder); ++i) {
     setTabOrder(tabOrder[i - 1], tabOrder[i]);
   }
@@ -279,7 +279,8 @@ void CdravenorDlg::OnReportFinished() {
   if (m_result.ok()) {
     showMessage(QStringLiteral("Report successfully generated."), QStringLiteral("Done!"));
   } else {
-    const std::string& text = m_result.box_text().empty() ? m_result.message() : m_result.box_text();
+    const std::string& text =
+        m_result.box_text().empty() ? m_result.message() : m_result.box_text();
     const std::string& title = m_result.box_title().empty() ? "ERROR" : m_result.box_title();
     showMessage(boxText(text), boxText(title));
   }

@@ -12,8 +12,8 @@ int mulDiv(int a, int b, int c) { return (2 * a * b + c) / (2 * c); }
 DialogUnits::DialogUnits(const QFont& font) {
   const QFontMetrics metrics(font);
   // The average width is taken over the 52 letters and rounded as Windows rounds it.
-  const int letters =
-      metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+  const int letters = metrics.horizontalAdvance(
+      QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
   m_baseX = (letters / 26 + 1) / 2;
   m_baseY = metrics.height();
 }

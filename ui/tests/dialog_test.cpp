@@ -29,8 +29,7 @@
 #include "LinDirectory.h"
 #include "analyzer.h"
 
-using RunFunction =
-    std::function<dravenor::Status(const ReportRequest&, dravenor::Platform&)>;
+using RunFunction = std::function<dravenor::Status(const ReportRequest&, dravenor::Platform&)>;
 Q_DECLARE_METATYPE(RunFunction)
 
 namespace {
@@ -72,8 +71,7 @@ class TestDialog : public CdravenorDlg {
     boxes.append(title + QStringLiteral(": ") + text);
   }
   bool execFileDialog(QFileDialog& dialog) override { return fileDialog && fileDialog(dialog); }
-  dravenor::Status runReport(const ReportRequest& request,
-                             dravenor::Platform& platform) override {
+  dravenor::Status runReport(const ReportRequest& request, dravenor::Platform& platform) override {
     {
       const std::lock_guard<std::mutex> lock(m_mutex);
       m_lastRequest = request;
@@ -98,10 +96,10 @@ QPushButton* button(QWidget& dialog, const char* name) { return child<QPushButto
 
 const char* const kEditNames[] = {"linDirectoryEdit", "outputFileEdit", "playerEdit",
                                   "partnerEdit",      "opponent1Edit",  "opponent2Edit"};
-const char* const kControlNames[] = {"generateButton",   "quitButton",         "linDirectoryEdit",
-                                     "selectDirectoryButton", "outputFileEdit", "selectOutputButton",
-                                     "playerEdit",       "partnerEdit",        "opponent1Edit",
-                                     "opponent2Edit"};
+const char* const kControlNames[] = {
+    "generateButton", "quitButton",         "linDirectoryEdit", "selectDirectoryButton",
+    "outputFileEdit", "selectOutputButton", "playerEdit",       "partnerEdit",
+    "opponent1Edit",  "opponent2Edit"};
 
 void fill(QWidget& dialog, const QStringList& texts) {
   for (int i = 0; i < texts.size(); ++i) edit(dialog, kEditNames[i])->setText(texts[i]);
@@ -150,8 +148,8 @@ struct Gate {
   QSemaphore entered;
   QSemaphore released;
 
-  RunFunction holding(std::function<dravenor::Status(const ReportRequest&,
-                                                      dravenor::Platform&)> then) {
+  RunFunction holding(
+      std::function<dravenor::Status(const ReportRequest&, dravenor::Platform&)> then) {
     return [this, then](const ReportRequest& request, dravenor::Platform& platform) {
       platform.progress(1, 3);
       entered.release();
@@ -235,12 +233,12 @@ void DialogTest::generateChecksFieldsInOrder_data() {
 
   QTest::newRow("no folder") << QStringList{"", "r.txt", "sam"} << QStringList{kFolderMessage}
                              << QString() << false;
-  QTest::newRow("no report file") << QStringList{"/lin", "", "sam"}
-                                  << QStringList{kOutputMessage} << "/lin" << false;
+  QTest::newRow("no report file") << QStringList{"/lin", "", "sam"} << QStringList{kOutputMessage}
+                                  << "/lin" << false;
   QTest::newRow("no player") << QStringList{"/lin", "r.txt", ""} << QStringList{kPlayerMessage}
                              << "/lin" << false;
-  QTest::newRow("blanks are text") << QStringList{" /lin ", " ", "  "} << QStringList{kDone}
-                                   << " /lin " << true;
+  QTest::newRow("blanks are text")
+      << QStringList{" /lin ", " ", "  "} << QStringList{kDone} << " /lin " << true;
 }
 
 void DialogTest::generateChecksFieldsInOrder() {
@@ -266,12 +264,10 @@ void DialogTest::generateChecksFieldsInOrder() {
   QCOMPARE(fields(dlg), all);
   if (runs) {
     const ReportRequest r = dlg.lastRequest();
-    const QStringList handed{QString::fromStdString(r.lin_directory),
-                             QString::fromStdString(r.output_path),
-                             QString::fromStdString(r.player),
-                             QString::fromStdString(r.partner),
-                             QString::fromStdString(r.opponent1),
-                             QString::fromStdString(r.opponent2)};
+    const QStringList handed{
+        QString::fromStdString(r.lin_directory), QString::fromStdString(r.output_path),
+        QString::fromStdString(r.player),        QString::fromStdString(r.partner),
+        QString::fromStdString(r.opponent1),     QString::fromStdString(r.opponent2)};
     QCOMPARE(handed, all);
   }
 }
@@ -322,7 +318,8 @@ void DialogTest::fieldLimits_data() {
   QTest::addColumn<QString>("typed");
   QTest::addColumn<QString>("kept");
   for (const char* name : {"playerEdit", "partnerEdit", "opponent1Edit", "opponent2Edit"}) {
-    QTest::newRow(name) << name << "abcdefghij" << "abcdefgh";
+    QTest::newRow(name) << name << "abcdefghij"
+                        << "abcdefgh";
   }
   const QString path = "/" + QString(1100, 'p');
   QTest::newRow("linDirectoryEdit") << "linDirectoryEdit" << path << path;
@@ -343,8 +340,9 @@ void DialogTest::reportWrittenThroughDialog_data() {
   QTest::addColumn<QString>("output");
   QTest::addColumn<QStringList>("boxes");
   QTest::newRow("relative name, in the LIN folder") << "report.txt" << QStringList{kDone};
-  QTest::newRow("unwritable path") << m_lin.filePath("missing/report.txt")
-                                   << QStringList{"ERROR: Could not open the specified output file."};
+  QTest::newRow("unwritable path")
+      << m_lin.filePath("missing/report.txt")
+      << QStringList{"ERROR: Could not open the specified output file."};
 }
 
 void DialogTest::reportWrittenThroughDialog() {
@@ -416,9 +414,8 @@ void DialogTest::dialogDisabledWhileRunning() {
   TestDialog dlg;
   dlg.show();
   Gate gate;
-  dlg.run = gate.holding([](const ReportRequest&, dravenor::Platform&) {
-    return dravenor::Status::Ok();
-  });
+  dlg.run = gate.holding(
+      [](const ReportRequest&, dravenor::Platform&) { return dravenor::Status::Ok(); });
   fill(dlg, {"/lin", "r.txt", "sam"});
   auto* progress = child<QProgressBar>(dlg, "progressBar");
   QVERIFY(!progress->isVisible());
@@ -530,8 +527,8 @@ void DialogTest::templateGeometry() {
   TestDialog dlg;
   // Windows' dialog base units: the average width of the letters, rounded, and the height.
   const QFontMetrics metrics(dlg.font());
-  const int letters = metrics.horizontalAdvance(
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+  const int letters =
+      metrics.horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
   const int bx = (letters / 26 + 1) / 2;
   const int by = metrics.height();
   auto px = [](int u, int base, int per) { return (2 * u * base + per) / (2 * per); };
@@ -620,7 +617,8 @@ void DialogTest::aboutBox() {
   if (how == "F1") {
     QTest::keyClick(&dlg, Qt::Key_F1);
   } else {
-    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(20, 200), dlg.mapToGlobal(QPoint(20, 200)));
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(20, 200),
+                            dlg.mapToGlobal(QPoint(20, 200)));
     QApplication::sendEvent(&dlg, &event);
   }
   driver.stop();
