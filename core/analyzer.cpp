@@ -244,13 +244,25 @@ void tally_next_call(const CountedBoard& b, std::size_t k, NodeTally& gr, Notifi
 
 }  // namespace
 
-// Writes the node of `prefix` and its sub-trees. `members` are the boards, in visiting order, of
-// this dealer role whose auction begins with `prefix`; tallying them in that order adds each
-// node's floats exactly as a rescan of all boards would.
-static void RecurseAuction(std::vector<CallIndex>& prefix, Role dealer_role, int depth,
-                           std::string& report, const std::vector<CountedBoard>& boards,
-                           std::span<const std::uint32_t> members, Notifier& notices) {
-  if (depth == 0) return;
+// The boards of a node's children: the members grouped by their next call, in visiting order
+// within each group; the boards of call i are grouped[start[i] .. start[i + 1]).
+struct Children {
+  std::vector<std::uint32_t> grouped;
+  std::uint32_t start[kNumCalls + 1] = {};
+  std::uint32_t call_count[kNumCalls] = {};
+
+  std::span<const std::uint32_t> of(int i) const {
+    return std::span<const std::uint32_t>(grouped).subspan(start[i], start[i + 1] - start[i]);
+  }
+};
+
+// Writes the block of the node `prefix` and fills `children`. `members` are the boards, in
+// visiting order, of this dealer role whose auction begins with `prefix`; tallying them in that
+// order adds each node's floats exactly as a rescan of all boards would.
+static void write_node(const std::vector<CallIndex>& prefix, Role dealer_role, int depth,
+                       std::string& report, const std::vector<CountedBoard>& boards,
+                       std::span<const std::uint32_t> members, Notifier& notices,
+                       Children& children) {
   const std::size_t k = prefix.size();
   report += "RecurseAuction : AuctionSize = ";
   append_int(report, static_cast<std::int64_t>(k));
@@ -295,50 +307,130 @@ static void RecurseAuction(std::vector<CallIndex>& prefix, Role dealer_role, int
   }
   report += "\n==========================================================\n";
 
+  std::copy(std::begin(gr.call_count), std::end(gr.call_count), children.call_count);
+  std::fill(std::begin(children.start), std::end(children.start), 0);
+  children.grouped.clear();
   if (depth == 1) return;  // the children would write nothing
-  // Group the members by their next call, keeping their order; a call with an odd strain
-  // matches no child, since the children's calls are the canonical ones.
-  std::uint32_t start[kNumCalls + 1] = {};
+  // A call with an odd strain matches no child, since the children's calls are canonical.
   for (std::uint32_t m : members) {
     const CountedBoard& b = boards[m];
-    if (b.num_calls > k && !(b.calls[k] & CountedBoard::kOddStrain)) ++start[b.calls[k] + 1];
+    if (b.num_calls > k && !(b.calls[k] & CountedBoard::kOddStrain)) ++children.start[b.calls[k] + 1];
   }
-  for (int i = 0; i < kNumCalls; ++i) start[i + 1] += start[i];
-  std::vector<std::uint32_t> grouped(start[kNumCalls]);
+  for (int i = 0; i < kNumCalls; ++i) children.start[i + 1] += children.start[i];
+  children.grouped.resize(children.start[kNumCalls]);
   std::uint32_t next[kNumCalls];
-  std::copy(start, start + kNumCalls, next);
+  std::copy(children.start, children.start + kNumCalls, next);
   for (std::uint32_t m : members) {
     const CountedBoard& b = boards[m];
-    if (b.num_calls > k && !(b.calls[k] & CountedBoard::kOddStrain)) grouped[next[b.calls[k]]++] = m;
+    if (b.num_calls > k && !(b.calls[k] & CountedBoard::kOddStrain)) {
+      children.grouped[next[b.calls[k]]++] = m;
+    }
   }
+}
+
+// Writes the node of `prefix` and, after it, the sub-tree of every next call seen more than
+// once, depth first in call-index order.
+static void RecurseAuction(std::vector<CallIndex>& prefix, Role dealer_role, int depth,
+                           std::string& report, const std::vector<CountedBoard>& boards,
+                           std::span<const std::uint32_t> members, Notifier& notices) {
+  if (depth == 0) return;
+  Children children;
+  write_node(prefix, dealer_role, depth, report, boards, members, notices, children);
+  if (depth == 1) return;
   for (int i = 0; i < kNumCalls; ++i) {
-    if (gr.call_count[i] <= 1) continue;
+    if (children.call_count[i] <= 1) continue;
     prefix.push_back(i);
-    RecurseAuction(prefix, dealer_role, depth - 1, report, boards,
-                   std::span<const std::uint32_t>(grouped).subspan(start[i], start[i + 1] - start[i]),
-                   notices);
+    RecurseAuction(prefix, dealer_role, depth - 1, report, boards, children.of(i), notices);
     prefix.pop_back();
   }
 }
 
-void write_auction_trees(const BoardSet& g_files, std::string& report, Notifier& notices) {
-  for (Role dealer_role : {kPlayer, kPartner, kLeftHandOpponent, kRightHandOpponent}) {
-    std::vector<std::uint32_t> members;
+namespace {
+
+// Keeps the first occurrence of each notice, in order, to be passed on later.
+class RecordingNotifier : public Notifier {
+ public:
+  void notice(const std::string& text, const std::string& title) override {
+    if (seen_.emplace(text, title).second) notices_.emplace_back(text, title);
+  }
+  void replay(Notifier& to) const {
+    for (const auto& [text, title] : notices_) to.notice(text, title);
+  }
+
+ private:
+  std::set<std::pair<std::string, std::string>> seen_;
+  std::vector<std::pair<std::string, std::string>> notices_;
+};
+
+// One piece of the trees' text: a root node's block, or the sub-tree of one of its calls.
+struct TreePiece {
+  Role dealer_role = 0;
+  CallIndex call = -1;  // -1 for the root block
+  std::span<const std::uint32_t> members;
+  std::string text;
+  RecordingNotifier notices;
+};
+
+}  // namespace
+
+void write_auction_trees(const BoardSet& g_files, std::string& report, Notifier& notices,
+                         unsigned threads) {
+  // The root blocks are written here; the sub-trees under them are independent of each other,
+  // so they are written on several threads and joined in the order a single pass writes them.
+  constexpr Role kOrder[4] = {kPlayer, kPartner, kLeftHandOpponent, kRightHandOpponent};
+  std::vector<std::uint32_t> members[4];
+  Children roots[4];
+  std::vector<TreePiece> pieces;
+  for (int r = 0; r < 4; ++r) {
     for (std::size_t i = 0; i < g_files.boards.size(); ++i) {
-      if (g_files.boards[i].dealer_role == dealer_role) members.push_back(static_cast<std::uint32_t>(i));
+      if (g_files.boards[i].dealer_role == kOrder[r]) members[r].push_back(static_cast<std::uint32_t>(i));
     }
-    std::vector<CallIndex> empty_auction;
-    RecurseAuction(empty_auction, dealer_role, kTreeDepth, report, g_files.boards, members,
-                   notices);
+  }
+  for (int r = 0; r < 4; ++r) {
+    TreePiece& root = pieces.emplace_back();
+    root.dealer_role = kOrder[r];
+    write_node({}, kOrder[r], kTreeDepth, root.text, g_files.boards, members[r], root.notices,
+               roots[r]);
+    for (int i = 0; i < kNumCalls; ++i) {
+      if (roots[r].call_count[i] <= 1) continue;
+      TreePiece& piece = pieces.emplace_back();
+      piece.dealer_role = kOrder[r];
+      piece.call = i;
+      piece.members = roots[r].of(i);
+    }
+  }
+
+  std::atomic<std::size_t> next{0};
+  auto work = [&] {
+    std::vector<CallIndex> prefix;
+    for (std::size_t p; (p = next.fetch_add(1)) < pieces.size();) {
+      TreePiece& piece = pieces[p];
+      if (piece.call < 0) continue;
+      prefix.assign(1, piece.call);
+      RecurseAuction(prefix, piece.dealer_role, kTreeDepth - 1, piece.text, g_files.boards,
+                     piece.members, piece.notices);
+    }
+  };
+  std::vector<std::thread> pool;
+  for (unsigned t = 1; t < threads; ++t) pool.emplace_back(work);
+  work();
+  for (std::thread& t : pool) t.join();
+
+  std::size_t size = report.size();
+  for (const TreePiece& piece : pieces) size += piece.text.size();
+  report.reserve(size);
+  for (const TreePiece& piece : pieces) {
+    report += piece.text;
+    piece.notices.replay(notices);
   }
 }
 
-std::string write_report(const BoardSet& g_files, Notifier& notices) {
+std::string write_report(const BoardSet& g_files, Notifier& notices, unsigned threads) {
   OnceNotifier once(notices);
   std::string report;
   write_summary(g_files, report);
   write_opening_tables(g_files, report, once);
-  write_auction_trees(g_files, report, once);
+  write_auction_trees(g_files, report, once, std::max(1u, threads));
   return report;
 }
 
@@ -428,6 +520,11 @@ Status read_all(const std::string& folder, const std::vector<std::string>& names
 
 }  // namespace
 
+static unsigned threads_for(const ReportOptions& options) {
+  if (options.threads != 0) return options.threads;
+  return std::max(1u, std::thread::hardware_concurrency());
+}
+
 Status build_report(const std::string& lin_directory, const Players& players, Platform& platform,
                     std::string& report, RunSummary* summary, const ReportOptions& options) {
   std::vector<std::string> names;
@@ -435,15 +532,14 @@ Status build_report(const std::string& lin_directory, const Players& players, Pl
   if (!status.ok()) return status;
   std::sort(names.begin(), names.end(), lin_name_less);
 
-  unsigned threads = options.threads;
-  if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
+  unsigned threads = threads_for(options);
   threads = static_cast<unsigned>(std::clamp<std::size_t>(threads, 1, std::max<std::size_t>(1, names.size())));
 
   BoardSet g_files;
   status = read_all(lin_directory, names, players, platform, threads, g_files);
   if (!status.ok()) return status;
 
-  report = write_report(g_files, platform);
+  report = write_report(g_files, platform, threads_for(options));
   if (summary) {
     summary->files_read = g_files.files;
     summary->files_not_imp_pairs = g_files.files_not_imp_pairs;

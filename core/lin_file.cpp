@@ -26,6 +26,46 @@ Status in_file(Status status, const std::string& file_name) {
 
 constexpr std::string_view kImpPairs = "IMP Pairs";
 
+// The non-empty '|'-separated fields of a line, one after another.
+class FieldCursor {
+ public:
+  explicit FieldCursor(std::string_view line) : p_(line.data()), end_(line.data() + line.size()) {}
+
+  bool next(std::string_view& field) {
+    while (p_ < end_ && *p_ == '|') ++p_;
+    if (p_ == end_) return false;
+    const char* start = p_;
+    while (p_ < end_ && *p_ != '|') ++p_;
+    field = std::string_view(start, static_cast<std::size_t>(p_ - start));
+    return true;
+  }
+
+  // Moves to the end of the next field that is exactly "mb" and returns true; false when no
+  // such field is left. Fields other than "mb" are passed over unread: the letter m is rare in
+  // a board line, so the search skips most of the play record at library speed.
+  bool skip_to_mb() {
+    while (p_ < end_) {
+      const void* hit = std::memchr(p_, 'm', static_cast<std::size_t>(end_ - p_));
+      if (!hit) break;
+      const char* m = static_cast<const char*>(hit);
+      p_ = m + 1;
+      if (m[-1] == '|' && m + 1 < end_ && m[1] == 'b' && (m + 2 == end_ || m[2] == '|')) {
+        p_ = m + 2;
+        return true;
+      }
+    }
+    p_ = end_;
+    return false;
+  }
+
+ private:
+  const char* p_;
+  const char* end_;
+};
+
+// The fields a board line is read by, by position: up to and including the vulnerability.
+constexpr std::size_t kLeadingFields = 12;
+
 Seat dealer_from_digit(char digit) {
   switch (digit) {
     case '1': return kSouth;
@@ -41,20 +81,26 @@ Seat dealer_from_digit(char digit) {
 void split_fields(std::string_view text, std::string_view separators,
                   std::vector<std::string_view>& pieces) {
   pieces.clear();
-  std::size_t i = 0;
-  const std::size_t n = text.size();
-  while (true) {
-    while (i < n && is_separator(text[i], separators)) ++i;
-    if (i >= n) return;
-    std::size_t j = i;
-    if (separators.size() == 1) {
-      const void* hit = std::memchr(text.data() + i, separators[0], n - i);
-      j = hit ? static_cast<const char*>(hit) - text.data() : n;
-    } else {
-      while (j < n && !is_separator(text[j], separators)) ++j;
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  if (separators.size() == 1) {
+    // The common case, a single separator: most fields are a few characters long, so a plain
+    // loop beats a library search per field.
+    const char sep = separators[0];
+    while (true) {
+      while (p < end && *p == sep) ++p;
+      if (p == end) return;
+      const char* start = p;
+      while (p < end && *p != sep) ++p;
+      pieces.emplace_back(start, static_cast<std::size_t>(p - start));
     }
-    pieces.push_back(text.substr(i, j - i));
-    i = j;
+  }
+  while (true) {
+    while (p < end && is_separator(*p, separators)) ++p;
+    if (p == end) return;
+    const char* start = p;
+    while (p < end && !is_separator(*p, separators)) ++p;
+    pieces.emplace_back(start, static_cast<std::size_t>(p - start));
   }
 }
 
@@ -106,7 +152,13 @@ Status read_lin(std::string_view text, const std::string& file_name, const Playe
     pos = end + 1;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
 
-    split_fields(line, "|", fields);
+    // Only the leading fields are taken apart here; a board line's calls are found by
+    // skip_to_mb, which reads the rest of the line as the full split would.
+    FieldCursor cursor(line);
+    fields.clear();
+    for (std::string_view field; fields.size() < kLeadingFields && cursor.next(field);) {
+      fields.push_back(field);
+    }
     if (fields.empty()) continue;
     const std::string_view tag = fields[0];
     const std::string_view value = fields.size() > 1 ? fields[1] : std::string_view();
@@ -174,11 +226,11 @@ Status read_lin(std::string_view text, const std::string& file_name, const Playe
           if (dealer != kNoDealer) board.dealer = dealer;
         }
         if (fields.size() > 11) board.vulnerability = fields[11][0];
-        for (std::size_t f = 12; f + 1 < fields.size(); ++f) {
-          if (fields[f] != "mb") continue;
-          ++f;
+        // Each field "mb" is followed by a call token; an "mb" that ends the line is ignored.
+        std::string_view token;
+        while (fields.size() == kLeadingFields && cursor.skip_to_mb() && cursor.next(token)) {
           Bid bid;
-          Status status = parse_bid(fields[f], bid);
+          Status status = parse_bid(token, bid);
           if (!status.ok()) return in_file(std::move(status), file_name);
           board.auction.push_back(bid);
         }

@@ -1,5 +1,6 @@
 #include "platform.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
@@ -30,11 +31,9 @@ bool has_lin_suffix(const std::string& name) {
 // A dangling link is kept so that reading it fails with a message naming it, instead of the
 // file silently dropping out of the report.
 bool is_candidate(const fs::directory_entry& entry) {
+  // The entry's type comes with the listing; only links need a look at what they name.
   std::error_code ec;
-  const fs::file_status own = entry.symlink_status(ec);
-  if (ec) return false;
-  if (fs::is_regular_file(own)) return true;
-  if (!fs::is_symlink(own)) return false;
+  if (!entry.is_symlink(ec)) return !ec && entry.is_regular_file(ec);
   const fs::file_status target = entry.status(ec);
   if (ec || target.type() == fs::file_type::not_found) return true;
   return fs::is_regular_file(target);
@@ -73,11 +72,11 @@ Status SystemPlatform::read_file(const std::string& path, std::string& contents)
     return Status::Error(Status::Code::kIoError, path, kCannotReadLin,
                          std::string(kCannotReadLin) + "\n\n" + path, "ERROR");
   }
-  // Unbuffered, so that the bytes go straight into `contents`; hand-record files are small, and
-  // the buffer grows for the rare large one.
+  // Unbuffered, so that the bytes go straight into `contents`. Hand-record files are small: the
+  // buffer starts small (growing it zero-fills it) and doubles for the rare large file.
   std::setvbuf(f, nullptr, _IONBF, 0);
   std::size_t used = 0;
-  contents.resize(64 * 1024);
+  contents.resize(std::max<std::size_t>(contents.capacity(), 16 * 1024));
   for (;;) {
     const std::size_t got = std::fread(contents.data() + used, 1, contents.size() - used, f);
     used += got;
@@ -117,7 +116,11 @@ Status SystemPlatform::replace_file(const std::string& path, std::string_view co
   fs::path temp;
   std::FILE* f = nullptr;
   for (int attempt = 0; attempt < 16 && !f; ++attempt) {
-    temp = folder / ("." + target.filename().string() + ".tmp-" + unique_suffix());
+    std::string name = ".";
+    name += target.filename().string();
+    name += ".tmp-";
+    name += unique_suffix();
+    temp = folder / name;
     f = std::fopen(temp.string().c_str(), "wbx");
     if (!f && !fs::is_directory(folder, ec)) break;
   }
