@@ -1,30 +1,71 @@
 // Reads one LIN file's bytes and writes the whole report over them, for the player of the
-// examples and for the first name the file itself lists.
+// examples and for the first name the file itself lists. Besides the sanitizers' checks: a
+// failure names the file, the calls the reader finds are those of the plain field-by-field
+// reading, and the report does not depend on the number of threads writing it (checked once per input,
+// threads being costly to start).
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "analyzer.h"
 #include "lin_file.h"
 
 namespace {
 
+using dravenor::split_fields;
+
 class DropNotices : public dravenor::Notifier {
  public:
   void notice(const std::string&, const std::string&) override {}
 };
 
-void report_for(std::string_view text, const std::string& player) {
+void check(bool promise) {
+  if (!promise) __builtin_trap();
+}
+
+// True when every board's auction holds the calls after each "mb" field from field 12 on of its
+// board line (the n-th `qx` line, for a board that exists by then), lines split whole.
+bool same_calls_as_plain_reading(std::string_view text, const dravenor::LinFile& file) {
+  std::size_t boards = 0, k = 0;
+  for (std::size_t pos = 0, end; pos < text.size(); pos = end + 1) {
+    end = text.find('\n', pos);
+    std::string_view line = text.substr(pos, end - pos);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    const std::vector<std::string_view> fields = split_fields(line, "|");
+    if (fields.empty() || fields[0].size() != 2) continue;
+    const std::string_view value = fields.size() > 1 ? fields[1] : std::string_view();
+    if (fields[0] == "vg" && split_fields(value, ",")[1] != "IMP Pairs") break;
+    if (fields[0] == "rs") boards += split_fields(value, ",").size();
+    if (fields[0] != "qx" || k++ >= boards) continue;
+    const dravenor::Auction& auction = file.boards[k - 1].auction;
+    std::size_t n = 0;
+    for (std::size_t f = 12; f + 1 < fields.size(); ++f) {
+      if (fields[f] != "mb") continue;
+      dravenor::Bid bid;
+      dravenor::parse_bid(fields[++f], bid);
+      if (n == auction.size() || !(auction[n] == bid) || auction[n].alert != bid.alert) return false;
+      ++n;
+    }
+    if (n != auction.size()) return false;
+  }
+  return true;
+}
+
+void report_for(std::string_view text, const std::string& player, bool threads_too) {
   dravenor::LinFile file;
   const dravenor::Status status = dravenor::read_lin(text, "x.lin", {player, "", "", ""}, file);
-  // A failure names the file and says what is wrong; the report is only written from a good file.
-  if (!status.ok() && (status.file() != "x.lin" || status.message().empty())) __builtin_trap();
+  check(status.ok() || (status.file() == "x.lin" && !status.message().empty()));
   if (!status.ok()) return;
+  // The last line's treatment without a line feed is the reader's own rule; compare the rest.
+  if (!text.empty() && text.back() == '\n') check(same_calls_as_plain_reading(text, file));
   dravenor::BoardSet boards;
   boards.add(file);
   DropNotices notices;
-  if (dravenor::write_report(boards, notices).rfind("Stats for declaring:\n", 0) != 0) __builtin_trap();
+  const std::string report = dravenor::write_report(boards, notices);
+  check(report.rfind("Stats for declaring:\n", 0) == 0);
+  if (threads_too) check(report == dravenor::write_report(boards, notices, 2));
 }
 
 // The first name of the first `pn|` value.
@@ -39,8 +80,9 @@ std::string first_listed_name(std::string_view text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  report_for(text, "kestrel");
   const std::string listed = first_listed_name(text);
-  if (!listed.empty() && listed != "kestrel") report_for(text, listed);
+  const bool other = !listed.empty() && listed != "kestrel";
+  report_for(text, "kestrel", !other);
+  if (other) report_for(text, listed, true);
   return 0;
 }
