@@ -285,6 +285,14 @@ std::string repeated(const std::string& piece, std::size_t times) {
 
 constexpr std::size_t k50MB = 50u << 20;
 
+// `head`, then `n` times `fill`, then `tail`, built in one allocation.
+std::string long_line(std::string head, char fill, std::size_t n, std::string_view tail = "") {
+  head.reserve(head.size() + n + tail.size());
+  head.append(n, fill);
+  head += tail;
+  return head;
+}
+
 // Each file either gives exactly the report of `same_report_as`, or fails with `message` naming
 // x.lin and leaves the earlier report alone.
 struct HostileCase {
@@ -306,8 +314,8 @@ TEST_F(Faults, HostileFilesGiveAReportOrAMessage) {
        [] { return with_first_board(board_with_calls("|mb|1N|nt|\0\0|mb|p"s)); },
        [] { return with_first_board(board_with_calls("|mb|1N|nt|x|mb|p")); }, ""},
       {"a 50 MB last line without a line feed",
-       [] { return good_lin() + "nt|" + std::string(k50MB, 'a'); }, good_lin, ""},
-      {"a 50 MB event line of commas", [] { return "vg|" + std::string(k50MB, ',') + "\n"; },
+       [] { return long_line(good_lin() + "nt|", 'a', k50MB); }, good_lin, ""},
+      {"a 50 MB event line of commas", [] { return long_line("vg|", ',', k50MB, "\n"); },
        nullptr, "vg item size too small for x.lin"},
       {"a vg line claiming two billion boards, with results",
        [&] { return vg2e9 + "rs|3NN=|\n"; }, nullptr, "rs size 1 num_boards=2000000000"},
