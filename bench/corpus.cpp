@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cstdint>
 #include <cstdlib>
@@ -70,9 +71,9 @@ bool is_major(int strain) { return strain == kHearts || strain == kSpades; }
 int partner_of(int seat) { return (seat + 2) % 4; }
 bool same_side(int a, int b) { return (a - b) % 2 == 0; }
 
-int top_rank(std::uint16_t mask) { return mask ? 31 - __builtin_clz(mask) : -1; }
-int low_rank(std::uint16_t mask) { return mask ? __builtin_ctz(mask) : -1; }
-int count(std::uint16_t mask) { return __builtin_popcount(mask); }
+int top_rank(std::uint16_t mask) { return mask ? 15 - std::countl_zero(mask) : -1; }
+int low_rank(std::uint16_t mask) { return mask ? std::countr_zero(mask) : -1; }
+int count(std::uint16_t mask) { return std::popcount(mask); }
 
 struct Deal {
   std::uint16_t hold[4][4] = {};  // [seat][suit]
