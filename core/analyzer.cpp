@@ -345,92 +345,24 @@ static void RecurseAuction(std::vector<CallIndex>& prefix, Role dealer_role, int
   }
 }
 
-namespace {
-
-// Keeps the first occurrence of each notice, in order, to be passed on later.
-class RecordingNotifier : public Notifier {
- public:
-  void notice(const std::string& text, const std::string& title) override {
-    if (seen_.emplace(text, title).second) notices_.emplace_back(text, title);
-  }
-  void replay(Notifier& to) const {
-    for (const auto& [text, title] : notices_) to.notice(text, title);
-  }
-
- private:
-  std::set<std::pair<std::string, std::string>> seen_;
-  std::vector<std::pair<std::string, std::string>> notices_;
-};
-
-// One piece of the trees' text: a root node's block, or the sub-tree of one of its calls.
-struct TreePiece {
-  Role dealer_role = 0;
-  CallIndex call = -1;  // -1 for the root block
-  std::span<const std::uint32_t> members;
-  std::string text;
-  RecordingNotifier notices;
-};
-
-}  // namespace
-
-void write_auction_trees(const BoardSet& g_files, std::string& report, Notifier& notices,
-                         unsigned threads) {
-  // The root blocks are written here; the sub-trees under them are independent of each other,
-  // so they are written on several threads and joined in the order a single pass writes them.
-  constexpr Role kOrder[4] = {kPlayer, kPartner, kLeftHandOpponent, kRightHandOpponent};
-  std::vector<std::uint32_t> members[4];
-  Children roots[4];
-  std::vector<TreePiece> pieces;
-  for (int r = 0; r < 4; ++r) {
+void write_auction_trees(const BoardSet& g_files, std::string& report, Notifier& notices) {
+  for (Role dealer_role : {kPlayer, kPartner, kLeftHandOpponent, kRightHandOpponent}) {
+    std::vector<std::uint32_t> members;
     for (std::size_t i = 0; i < g_files.boards.size(); ++i) {
-      if (g_files.boards[i].dealer_role == kOrder[r]) members[r].push_back(static_cast<std::uint32_t>(i));
+      if (g_files.boards[i].dealer_role == dealer_role) members.push_back(static_cast<std::uint32_t>(i));
     }
-  }
-  for (int r = 0; r < 4; ++r) {
-    TreePiece& root = pieces.emplace_back();
-    root.dealer_role = kOrder[r];
-    write_node({}, kOrder[r], kTreeDepth, root.text, g_files.boards, members[r], root.notices,
-               roots[r]);
-    for (int i = 0; i < kNumCalls; ++i) {
-      if (roots[r].call_count[i] <= 1) continue;
-      TreePiece& piece = pieces.emplace_back();
-      piece.dealer_role = kOrder[r];
-      piece.call = i;
-      piece.members = roots[r].of(i);
-    }
-  }
-
-  std::atomic<std::size_t> next{0};
-  auto work = [&] {
-    std::vector<CallIndex> prefix;
-    for (std::size_t p; (p = next.fetch_add(1)) < pieces.size();) {
-      TreePiece& piece = pieces[p];
-      if (piece.call < 0) continue;
-      prefix.assign(1, piece.call);
-      RecurseAuction(prefix, piece.dealer_role, kTreeDepth - 1, piece.text, g_files.boards,
-                     piece.members, piece.notices);
-    }
-  };
-  std::vector<std::thread> pool;
-  for (unsigned t = 1; t < threads; ++t) pool.emplace_back(work);
-  work();
-  for (std::thread& t : pool) t.join();
-
-  std::size_t size = report.size();
-  for (const TreePiece& piece : pieces) size += piece.text.size();
-  report.reserve(size);
-  for (const TreePiece& piece : pieces) {
-    report += piece.text;
-    piece.notices.replay(notices);
+    std::vector<CallIndex> empty_auction;
+    RecurseAuction(empty_auction, dealer_role, kTreeDepth, report, g_files.boards, members,
+                   notices);
   }
 }
 
-std::string write_report(const BoardSet& g_files, Notifier& notices, unsigned threads) {
+std::string write_report(const BoardSet& g_files, Notifier& notices) {
   OnceNotifier once(notices);
   std::string report;
   write_summary(g_files, report);
   write_opening_tables(g_files, report, once);
-  write_auction_trees(g_files, report, once, std::max(1u, threads));
+  write_auction_trees(g_files, report, once);
   return report;
 }
 
@@ -539,7 +471,7 @@ Status build_report(const std::string& lin_directory, const Players& players, Pl
   status = read_all(lin_directory, names, players, platform, threads, g_files);
   if (!status.ok()) return status;
 
-  report = write_report(g_files, platform, threads_for(options));
+  report = write_report(g_files, platform);
   if (summary) {
     summary->files_read = g_files.files;
     summary->files_not_imp_pairs = g_files.files_not_imp_pairs;

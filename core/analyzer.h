@@ -44,15 +44,13 @@ struct BoardSet {
 };
 
 // The report text for `g_files`. Notices are passed to `notices` once per distinct text and
-// title, in the order the report meets them. `threads` may write the auction trees at once;
-// the text does not depend on their number.
-std::string write_report(const BoardSet& g_files, Notifier& notices, unsigned threads = 1);
+// title, in the order the report meets them.
+std::string write_report(const BoardSet& g_files, Notifier& notices);
 
 // The three sections, each appended to `report`.
 void write_summary(const BoardSet& g_files, std::string& report);
 void write_opening_tables(const BoardSet& g_files, std::string& report, Notifier& notices);
-void write_auction_trees(const BoardSet& g_files, std::string& report, Notifier& notices,
-                         unsigned threads = 1);
+void write_auction_trees(const BoardSet& g_files, std::string& report, Notifier& notices);
 
 struct RunSummary {
   std::size_t files_read = 0;

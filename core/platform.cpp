@@ -66,14 +66,15 @@ Status SystemPlatform::list_lin_files(const std::string& folder, std::vector<std
 }
 
 Status SystemPlatform::read_file(const std::string& path, std::string& contents) {
-  contents.clear();
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) {
+    contents.clear();
     return Status::Error(Status::Code::kIoError, path, kCannotReadLin,
                          std::string(kCannotReadLin) + "\n\n" + path, "ERROR");
   }
   // Unbuffered, so that the bytes go straight into `contents`. Hand-record files are small: the
-  // buffer starts small (growing it zero-fills it) and doubles for the rare large file.
+  // buffer keeps the size it grew to (growing zero-fills it), at least 16 KiB, and doubles for
+  // the rare large file.
   std::setvbuf(f, nullptr, _IONBF, 0);
   std::size_t used = 0;
   contents.resize(std::max<std::size_t>(contents.capacity(), 16 * 1024));

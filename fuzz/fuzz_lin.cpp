@@ -1,8 +1,7 @@
 // Reads one LIN file's bytes and writes the whole report over them, for the player of the
 // examples and for the first name the file itself lists. Besides the sanitizers' checks: a
-// failure names the file, the calls the reader finds are those of the plain field-by-field
-// reading, and the report does not depend on the number of threads writing it (checked once per input,
-// threads being costly to start).
+// failure names the file, and the calls the reader finds are those of the plain field-by-field
+// reading.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -53,7 +52,7 @@ bool same_calls_as_plain_reading(std::string_view text, const dravenor::LinFile&
   return true;
 }
 
-void report_for(std::string_view text, const std::string& player, bool threads_too) {
+void report_for(std::string_view text, const std::string& player) {
   dravenor::LinFile file;
   const dravenor::Status status = dravenor::read_lin(text, "x.lin", {player, "", "", ""}, file);
   check(status.ok() || (status.file() == "x.lin" && !status.message().empty()));
@@ -65,7 +64,6 @@ void report_for(std::string_view text, const std::string& player, bool threads_t
   DropNotices notices;
   const std::string report = dravenor::write_report(boards, notices);
   check(report.rfind("Stats for declaring:\n", 0) == 0);
-  if (threads_too) check(report == dravenor::write_report(boards, notices, 2));
 }
 
 // The first name of the first `pn|` value.
@@ -82,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   const std::string listed = first_listed_name(text);
   const bool other = !listed.empty() && listed != "kestrel";
-  report_for(text, "kestrel", !other);
-  if (other) report_for(text, listed, true);
+  report_for(text, "kestrel");
+  if (other) report_for(text, listed);
   return 0;
 }
