@@ -328,14 +328,29 @@ static void write_node(const std::vector<CallIndex>& prefix, Role dealer_role, i
   }
 }
 
+// The report on its way out: handed to the sink in pieces of about kPieceSize bytes, so that
+// the text is never held whole.
+struct ReportBuffer {
+  static constexpr std::size_t kPieceSize = 64 * 1024;
+  std::string text;
+  const TextSink& sink;
+
+  void flush_if_full() {
+    if (text.size() < kPieceSize) return;
+    sink(text);
+    text.clear();
+  }
+};
+
 // Writes the node of `prefix` and, after it, the sub-tree of every next call seen more than
 // once, depth first in call-index order.
 static void RecurseAuction(std::vector<CallIndex>& prefix, Role dealer_role, int depth,
-                           std::string& report, const std::vector<CountedBoard>& boards,
+                           ReportBuffer& report, const std::vector<CountedBoard>& boards,
                            std::span<const std::uint32_t> members, Notifier& notices) {
   if (depth == 0) return;
   Children children;
-  write_node(prefix, dealer_role, depth, report, boards, members, notices, children);
+  write_node(prefix, dealer_role, depth, report.text, boards, members, notices, children);
+  report.flush_if_full();
   if (depth == 1) return;
   for (int i = 0; i < kNumCalls; ++i) {
     if (children.call_count[i] <= 1) continue;
@@ -345,7 +360,8 @@ static void RecurseAuction(std::vector<CallIndex>& prefix, Role dealer_role, int
   }
 }
 
-void write_auction_trees(const BoardSet& g_files, std::string& report, Notifier& notices) {
+static void write_auction_trees(const BoardSet& g_files, ReportBuffer& report,
+                                Notifier& notices) {
   for (Role dealer_role : {kPlayer, kPartner, kLeftHandOpponent, kRightHandOpponent}) {
     std::vector<std::uint32_t> members;
     for (std::size_t i = 0; i < g_files.boards.size(); ++i) {
@@ -357,12 +373,25 @@ void write_auction_trees(const BoardSet& g_files, std::string& report, Notifier&
   }
 }
 
-std::string write_report(const BoardSet& g_files, Notifier& notices) {
+void write_auction_trees(const BoardSet& g_files, std::string& report, Notifier& notices) {
+  const TextSink append = [&](std::string_view piece) { report += piece; };
+  ReportBuffer buffer{{}, append};
+  write_auction_trees(g_files, buffer, notices);
+  report += buffer.text;
+}
+
+void write_report(const BoardSet& g_files, Notifier& notices, const TextSink& sink) {
   OnceNotifier once(notices);
-  std::string report;
-  write_summary(g_files, report);
-  write_opening_tables(g_files, report, once);
+  ReportBuffer report{{}, sink};
+  write_summary(g_files, report.text);
+  write_opening_tables(g_files, report.text, once);
   write_auction_trees(g_files, report, once);
+  if (!report.text.empty()) sink(report.text);
+}
+
+std::string write_report(const BoardSet& g_files, Notifier& notices) {
+  std::string report;
+  write_report(g_files, notices, [&](std::string_view piece) { report += piece; });
   return report;
 }
 
@@ -384,16 +413,19 @@ namespace {
 struct FileResult {
   Status status;
   BoardSet boards;
+  std::atomic<bool> ready{false};
 };
 
-// Reads and tallies the files on several threads; the results are merged in name order, so the
-// report does not depend on which thread read which file.
+// Reads and tallies the files on several threads. The results join `all` in name order as soon
+// as every earlier file is done, so the report does not depend on which thread read which file
+// and the per-file results do not pile up.
 Status read_all(const std::string& folder, const std::vector<std::string>& names,
                 const Players& players, Platform& platform, unsigned threads, BoardSet& all) {
-  std::vector<FileResult> results(names.size());
+  const std::size_t n = names.size();
+  std::vector<FileResult> results(n);
   std::atomic<std::size_t> next{0};
   std::atomic<std::size_t> done{0};
-  std::atomic<std::size_t> first_failure{names.size()};
+  std::atomic<std::size_t> first_failure{n};
   std::atomic<bool> stop{false};
   std::mutex mutex;
   std::condition_variable finished;
@@ -404,7 +436,7 @@ Status read_all(const std::string& folder, const std::vector<std::string>& names
     LinFile file;
     for (;;) {
       const std::size_t i = next.fetch_add(1);
-      if (i >= names.size() || stop.load() || i > first_failure.load()) break;
+      if (i >= n || stop.load() || i > first_failure.load()) break;
       const std::string path = (std::filesystem::path(folder) / names[i]).string();
       FileResult& r = results[i];
       r.status = platform.read_file(path, text);
@@ -422,10 +454,20 @@ Status read_all(const std::string& folder, const std::vector<std::string>& names
         while (i < seen && !first_failure.compare_exchange_weak(seen, i)) {
         }
       }
+      r.ready.store(true, std::memory_order_release);
       done.fetch_add(1);
     }
     std::lock_guard<std::mutex> lock(mutex);
     if (--workers_left == 0) finished.notify_all();
+  };
+
+  std::size_t merged = 0;
+  const auto merge_ready = [&] {
+    for (; merged < n && results[merged].ready.load(std::memory_order_acquire); ++merged) {
+      if (!results[merged].status.ok()) return;
+      all.append(results[merged].boards);
+      results[merged].boards = BoardSet();
+    }
   };
 
   std::vector<std::thread> pool;
@@ -434,7 +476,8 @@ Status read_all(const std::string& folder, const std::vector<std::string>& names
     std::unique_lock<std::mutex> lock(mutex);
     while (!finished.wait_for(lock, std::chrono::milliseconds(25), [&] { return workers_left == 0; })) {
       lock.unlock();
-      platform.progress(done.load(), names.size());
+      merge_ready();
+      platform.progress(done.load(), n);
       if (platform.cancelled()) stop.store(true);
       lock.lock();
     }
@@ -443,10 +486,10 @@ Status read_all(const std::string& folder, const std::vector<std::string>& names
   if (stop.load() || platform.cancelled()) {
     return Status::Error(Status::Code::kCancelled, "", "The report was cancelled.");
   }
-  platform.progress(names.size(), names.size());
+  platform.progress(n, n);
 
-  if (first_failure.load() < names.size()) return results[first_failure.load()].status;
-  for (const FileResult& r : results) all.append(r.boards);
+  if (first_failure.load() < n) return results[first_failure.load()].status;
+  merge_ready();
   return Status::Ok();
 }
 
@@ -457,26 +500,33 @@ static unsigned threads_for(const ReportOptions& options) {
   return std::max(1u, std::thread::hardware_concurrency());
 }
 
-Status build_report(const std::string& lin_directory, const Players& players, Platform& platform,
-                    std::string& report, RunSummary* summary, const ReportOptions& options) {
+Status read_folder(const std::string& lin_directory, const Players& players, Platform& platform,
+                   BoardSet& g_files, const ReportOptions& options) {
+  g_files = BoardSet();
   std::vector<std::string> names;
   Status status = platform.list_lin_files(lin_directory, names);
   if (!status.ok()) return status;
   std::sort(names.begin(), names.end(), lin_name_less);
+  const unsigned threads = static_cast<unsigned>(
+      std::clamp<std::size_t>(threads_for(options), 1, std::max<std::size_t>(1, names.size())));
+  return read_all(lin_directory, names, players, platform, threads, g_files);
+}
 
-  unsigned threads = threads_for(options);
-  threads = static_cast<unsigned>(std::clamp<std::size_t>(threads, 1, std::max<std::size_t>(1, names.size())));
+RunSummary BoardSet::summary() const {
+  RunSummary s;
+  s.files_read = files;
+  s.files_not_imp_pairs = files_not_imp_pairs;
+  s.boards_counted = boards.size();
+  return s;
+}
 
+Status build_report(const std::string& lin_directory, const Players& players, Platform& platform,
+                    std::string& report, RunSummary* summary, const ReportOptions& options) {
   BoardSet g_files;
-  status = read_all(lin_directory, names, players, platform, threads, g_files);
+  Status status = read_folder(lin_directory, players, platform, g_files, options);
   if (!status.ok()) return status;
-
   report = write_report(g_files, platform);
-  if (summary) {
-    summary->files_read = g_files.files;
-    summary->files_not_imp_pairs = g_files.files_not_imp_pairs;
-    summary->boards_counted = g_files.boards.size();
-  }
+  if (summary) *summary = g_files.summary();
   return Status::Ok();
 }
 
@@ -484,16 +534,20 @@ Status generate_report(const std::string& lin_directory, const std::string& play
                        const std::string& partner, const std::string& opponent1,
                        const std::string& opponent2, const std::string& output_path,
                        Platform& platform, RunSummary* summary, const ReportOptions& options) {
-  std::string report;
-  Status status = build_report(lin_directory, Players{player, partner, opponent1, opponent2},
-                               platform, report, summary, options);
+  // Every file is read before the report file is touched.
+  BoardSet g_files;
+  Status status = read_folder(lin_directory, Players{player, partner, opponent1, opponent2},
+                              platform, g_files, options);
   if (!status.ok()) return status;
   // A relative report path names a file in the LIN folder, without changing the working
   // directory of the process.
   const std::string target = output_path.empty()
                                  ? output_path
                                  : (std::filesystem::path(lin_directory) / output_path).string();
-  return platform.replace_file(target, report);
+  status = platform.stream_to_file(
+      target, [&](const TextSink& sink) { write_report(g_files, platform, sink); });
+  if (status.ok() && summary) *summary = g_files.summary();
+  return status;
 }
 
 }  // namespace dravenor

@@ -31,6 +31,12 @@ struct CountedBoard {
   std::uint8_t calls[kTreeDepth] = {};  // call index, with kOddStrain where it applies
 };
 
+struct RunSummary {
+  std::size_t files_read = 0;
+  std::size_t files_not_imp_pairs = 0;  // no event line naming "IMP Pairs"
+  std::size_t boards_counted = 0;       // boards at which the player sat, as the filter asks
+};
+
 // The boards of one report in visiting order: file by file, board by board.
 struct BoardSet {
   std::vector<CountedBoard> boards;
@@ -41,26 +47,29 @@ struct BoardSet {
   // num_boards - 1 as far as they exist.
   void add(const LinFile& file);
   void append(const BoardSet& other);
+  RunSummary summary() const;
 };
 
 // The report text for `g_files`. Notices are passed to `notices` once per distinct text and
 // title, in the order the report meets them.
 std::string write_report(const BoardSet& g_files, Notifier& notices);
+// The same text, handed to `sink` in pieces.
+void write_report(const BoardSet& g_files, Notifier& notices, const TextSink& sink);
 
 // The three sections, each appended to `report`.
 void write_summary(const BoardSet& g_files, std::string& report);
 void write_opening_tables(const BoardSet& g_files, std::string& report, Notifier& notices);
 void write_auction_trees(const BoardSet& g_files, std::string& report, Notifier& notices);
 
-struct RunSummary {
-  std::size_t files_read = 0;
-  std::size_t files_not_imp_pairs = 0;  // no event line naming "IMP Pairs"
-  std::size_t boards_counted = 0;       // boards at which the player sat, as the filter asks
-};
-
 struct ReportOptions {
   unsigned threads = 0;  // readers working at once; 0 picks one per processor core
 };
+
+// Reads the LIN files of `lin_directory` into `g_files` in name order (ASCII letters compared as
+// upper case, ties broken by the plain name). Fails on a folder that cannot be read, a LIN file
+// that cannot be read or is malformed (the first such file in that order), or a cancelled run.
+Status read_folder(const std::string& lin_directory, const Players& players, Platform& platform,
+                   BoardSet& g_files, const ReportOptions& options = {});
 
 // Reads the LIN files of `lin_directory` in name order (ASCII letters compared as upper case,
 // ties broken by the plain name) and builds the report text. Fails without a report on a folder

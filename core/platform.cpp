@@ -103,7 +103,19 @@ bool write_and_close(std::FILE* f, std::string_view contents) {
   return ok;
 }
 
+Status Platform::stream_to_file(const std::string& path,
+                                const std::function<void(const TextSink&)>& produce) {
+  std::string contents;
+  produce([&](std::string_view piece) { contents += piece; });
+  return replace_file(path, contents);
+}
+
 Status SystemPlatform::replace_file(const std::string& path, std::string_view contents) {
+  return stream_to_file(path, [&](const TextSink& sink) { sink(contents); });
+}
+
+Status SystemPlatform::stream_to_file(const std::string& path,
+                                      const std::function<void(const TextSink&)>& produce) {
   const fs::path target(path);
   std::error_code ec;
   const auto cannot_open = [&] {
@@ -112,8 +124,8 @@ Status SystemPlatform::replace_file(const std::string& path, std::string_view co
   if (path.empty() || fs::is_directory(target, ec) || !target.has_filename()) return cannot_open();
   const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
 
-  // The report goes to a new file beside the target and replaces it only when complete, so an
-  // earlier report survives every failure.
+  // The text goes to a new file beside the target and replaces it only when complete, so an
+  // earlier file survives every failure.
   fs::path temp;
   std::FILE* f = nullptr;
   for (int attempt = 0; attempt < 16 && !f; ++attempt) {
@@ -126,7 +138,11 @@ Status SystemPlatform::replace_file(const std::string& path, std::string_view co
     if (!f && !fs::is_directory(folder, ec)) break;
   }
   if (!f) return cannot_open();
-  if (!write_and_close(f, contents)) {
+  bool written = true;
+  produce([&](std::string_view piece) {
+    written = written && std::fwrite(piece.data(), 1, piece.size(), f) == piece.size();
+  });
+  if (!write_and_close(f, {}) || !written) {
     fs::remove(temp, ec);
     return Status::Error(Status::Code::kIoError, path, kCannotWriteOutput);
   }

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,9 @@ class Notifier {
 // described by their title.
 std::string describe_notice(const std::string& text, const std::string& title);
 
+// Receives a text in pieces, in order.
+using TextSink = std::function<void(std::string_view piece)>;
+
 class Platform : public Notifier {
  public:
   // Appends to `names` the bare names of the entries of `folder` that may be LIN files: those
@@ -40,6 +44,11 @@ class Platform : public Notifier {
   // exactly `contents`: fails with "Could not open the specified output file." when the target
   // cannot be created, and with a write error when the data cannot be stored.
   virtual Status replace_file(const std::string& path, std::string_view contents) = 0;
+
+  // As replace_file, for a text that `produce` hands to its sink piece by piece, so that it
+  // never has to be held whole. This default collects the pieces and calls replace_file.
+  virtual Status stream_to_file(const std::string& path,
+                                const std::function<void(const TextSink&)>& produce);
 
   // Told how many of the LIN files have been read; called from the thread that runs the report.
   virtual void progress(std::size_t files_read, std::size_t files_total) {
@@ -59,6 +68,8 @@ class SystemPlatform : public Platform {
   Status list_lin_files(const std::string& folder, std::vector<std::string>& names) override;
   Status read_file(const std::string& path, std::string& contents) override;
   Status replace_file(const std::string& path, std::string_view contents) override;
+  Status stream_to_file(const std::string& path,
+                        const std::function<void(const TextSink&)>& produce) override;
 };
 
 // Writes `contents` to `f`, flushes and closes it; false when any step failed.

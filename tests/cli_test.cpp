@@ -116,10 +116,9 @@ TEST(Cli, FailuresExitOneNamingTheFile) {
 
   r = cli({"--lin-dir", kClub, "--player", "sam", "--output", (dir / "no" / "r.txt").string()});
   EXPECT_EQ(r.code, 1);
-  // The report was made (its notice shown) but could not be stored.
-  EXPECT_TRUE(r.err.ends_with("\ndravenor-report: " + (dir / "no" / "r.txt").string() +
-                              ": Could not open the specified output file.\n"))
-      << r.err;
+  // The report file is opened before the report is written, so its notice is never raised.
+  EXPECT_EQ(r.err, "dravenor-report: " + (dir / "no" / "r.txt").string() +
+                       ": Could not open the specified output file.\n");
   fs::remove_all(dir);
 }
 

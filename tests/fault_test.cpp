@@ -74,7 +74,10 @@ class ChangingFolder : public SystemPlatform {
 // Writes the report where a full disk stops it: the system platform's write step on /dev/full.
 class FullDisk : public SystemPlatform {
  public:
-  Status replace_file(const std::string& path, std::string_view contents) override {
+  Status stream_to_file(const std::string& path,
+                        const std::function<void(const TextSink&)>& produce) override {
+    std::string contents;
+    produce([&](std::string_view piece) { contents += piece; });
     std::FILE* f = std::fopen("/dev/full", "w");
     if (f == nullptr) return Status::Error(Status::Code::kIoError, path, kCannotOpenOutput);
     if (!write_and_close(f, contents)) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <locale>
+#include <random>
 
 #include "format.h"
 #include "test_support.h"
@@ -341,6 +342,37 @@ TEST(GenerateReport, RelativeOutputGoesToTheLinFolder) {
   int entries = 0;
   for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir.path())) ++entries;
   EXPECT_EQ(entries, 2);
+}
+
+TEST(GenerateReport, StreamedReportIsTheWholeText) {
+  // Enough boards with repeated auction starts that the trees run to many pieces.
+  TempDir dir;
+  MemoryPlatform memory;
+  std::mt19937 random(7);
+  const char* calls[] = {"1C", "1D", "1H", "p", "d"};
+  for (int f = 0; f < 120; ++f) {
+    std::vector<BoardSpec> boards;
+    for (int b = 0; b < 12; ++b) {
+      std::string auction;
+      for (int c = 0; c < 6; ++c) {
+        auction += calls[random() % 5];
+        auction += ' ';
+      }
+      boards.push_back({"3NS=", std::to_string(random() % 13), "", "sam,x,y,z",
+                        char('1' + random() % 4), auction});
+    }
+    std::string name = "f";
+    name += std::to_string(100 + f);
+    name += ".lin";
+    dir.write(name, lin_text(boards));
+    memory.files[name] = lin_text(boards);
+  }
+  std::string whole;
+  ASSERT_TRUE(build_report(MemoryPlatform::kFolder, kSamAlone, memory, whole).ok());
+  ASSERT_GT(whole.size(), 3u * 64 * 1024);
+  SystemPlatform platform;
+  ASSERT_TRUE(generate_report(dir.path().string(), "sam", "", "", "", "r.txt", platform).ok());
+  EXPECT_EQ(slurp(dir.path() / "r.txt"), whole);
 }
 
 TEST(GenerateReport, FailuresLeaveTheEarlierReport) {
