@@ -67,12 +67,13 @@ int run_cli(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   Status status;
   std::string written_to;
   if (output == "-") {
-    std::string report;
-    status = build_report(lin_dir, players, platform, report, &summary);
+    BoardSet g_files;
+    status = read_folder(lin_dir, players, platform, g_files);
     if (status.ok()) {
-      out << report;
+      write_report(g_files, platform, [&](std::string_view piece) { out << piece; });
       out.flush();
       if (!out) status = Status::Error(Status::Code::kIoError, "-", kCannotWriteOutput);
+      summary = g_files.summary();
     }
     written_to = "standard output";
   } else {
