@@ -5,6 +5,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -411,7 +412,7 @@ bool lin_name_less(const std::string& a, const std::string& b) {
 namespace {
 
 struct FileResult {
-  Status status;
+  std::unique_ptr<Status> failure;  // kept apart: most files have none, and results are many
   BoardSet boards;
   std::atomic<bool> ready{false};
 };
@@ -439,17 +440,18 @@ Status read_all(const std::string& folder, const std::vector<std::string>& names
       if (i >= n || stop.load() || i > first_failure.load()) break;
       const std::string path = (std::filesystem::path(folder) / names[i]).string();
       FileResult& r = results[i];
-      r.status = platform.read_file(path, text);
-      if (r.status.ok()) {
-        r.status = read_lin(text, names[i], players, file);
-        if (r.status.ok()) {
+      Status status = platform.read_file(path, text);
+      if (status.ok()) {
+        status = read_lin(text, names[i], players, file);
+        if (status.ok()) {
           r.boards.add(file);
         } else {
-          r.status = Status::Error(r.status.code(), path, r.status.message(),
-                                   r.status.box_text(), r.status.box_title());
+          status = Status::Error(status.code(), path, status.message(), status.box_text(),
+                                 status.box_title());
         }
       }
-      if (!r.status.ok()) {
+      if (!status.ok()) {
+        r.failure = std::make_unique<Status>(std::move(status));
         std::size_t seen = first_failure.load();
         while (i < seen && !first_failure.compare_exchange_weak(seen, i)) {
         }
@@ -464,7 +466,7 @@ Status read_all(const std::string& folder, const std::vector<std::string>& names
   std::size_t merged = 0;
   const auto merge_ready = [&] {
     for (; merged < n && results[merged].ready.load(std::memory_order_acquire); ++merged) {
-      if (!results[merged].status.ok()) return;
+      if (results[merged].failure) return;
       all.append(results[merged].boards);
       results[merged].boards = BoardSet();
     }
@@ -488,7 +490,7 @@ Status read_all(const std::string& folder, const std::vector<std::string>& names
   }
   platform.progress(n, n);
 
-  if (first_failure.load() < n) return results[first_failure.load()].status;
+  if (first_failure.load() < n) return *results[first_failure.load()].failure;
   merge_ready();
   return Status::Ok();
 }
