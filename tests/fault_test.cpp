@@ -167,6 +167,19 @@ TEST_F(Faults, WriteStepReportsAFullDisk) {
   }
 }
 
+// An empty text may come as a view without storage; writing it must not hand the C library a
+// null buffer (found by the sanitizer build).
+TEST_F(Faults, EmptyTextIsWrittenAsAnEmptyFile) {
+  std::FILE* f = std::fopen(out.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  EXPECT_TRUE(write_and_close(f, std::string_view()));
+  EXPECT_EQ(slurp(out), "");
+  put(out, kEarlierReport);
+  SystemPlatform platform;
+  EXPECT_TRUE(platform.replace_file(out.string(), std::string_view()).ok());
+  EXPECT_EQ(slurp(out), "");
+}
+
 TEST_F(Faults, FullDiskKeepsTheEarlierReport) {
   put(dir / "x.lin", good_lin());
   put(out, kEarlierReport);
