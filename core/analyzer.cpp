@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -440,15 +441,24 @@ Status read_all(const std::string& folder, const std::vector<std::string>& names
       if (i >= n || stop.load() || i > first_failure.load()) break;
       const std::string path = (std::filesystem::path(folder) / names[i]).string();
       FileResult& r = results[i];
-      Status status = platform.read_file(path, text);
-      if (status.ok()) {
-        status = read_lin(text, names[i], players, file);
+      Status status;
+      try {
+        status = platform.read_file(path, text);
         if (status.ok()) {
-          r.boards.add(file);
-        } else {
-          status = Status::Error(status.code(), path, status.message(), status.box_text(),
-                                 status.box_title());
+          status = read_lin(text, names[i], players, file);
+          if (status.ok()) {
+            r.boards.add(file);
+          } else {
+            status = Status::Error(status.code(), path, status.message(), status.box_text(),
+                                   status.box_title());
+          }
         }
+      } catch (const std::bad_alloc&) {
+        // A file too large for the memory there is; nothing else here throws.
+        file = LinFile();
+        text = std::string();
+        status = Status::Error(Status::Code::kIoError, path, kCannotReadLin,
+                               std::string(kCannotReadLin) + "\n\n" + path, "ERROR");
       }
       if (!status.ok()) {
         r.failure = std::make_unique<Status>(std::move(status));

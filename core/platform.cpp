@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
+#include <new>
 #include <random>
 #include <system_error>
 
@@ -77,26 +78,42 @@ Status SystemPlatform::read_file(const std::string& path, std::string& contents)
   // the rare large file.
   std::setvbuf(f, nullptr, _IONBF, 0);
   std::size_t used = 0;
-  contents.resize(std::max<std::size_t>(contents.capacity(), 16 * 1024));
-  for (;;) {
-    const std::size_t got = std::fread(contents.data() + used, 1, contents.size() - used, f);
-    used += got;
-    if (used < contents.size()) break;
-    contents.resize(contents.size() * 2);
+  bool bad = false;
+  try {
+    contents.resize(std::max<std::size_t>(contents.capacity(), 16 * 1024));
+    for (;;) {
+      const std::size_t got = std::fread(contents.data() + used, 1, contents.size() - used, f);
+      used += got;
+      if (used < contents.size()) break;
+      contents.resize(contents.size() * 2);
+    }
+  } catch (const std::bad_alloc&) {
+    // A file larger than the memory there is cannot be read; say so rather than abort.
+    bad = true;
   }
-  const bool bad = std::ferror(f) != 0;
+  bad = std::ferror(f) != 0 || bad;
   std::fclose(f);
-  contents.resize(used);
+  if (!bad) contents.resize(used);
   if (bad) {
     contents.clear();
+    contents.shrink_to_fit();
     return Status::Error(Status::Code::kIoError, path, kCannotReadLin,
                          std::string(kCannotReadLin) + "\n\n" + path, "ERROR");
   }
   return Status::Ok();
 }
 
+namespace {
+
+// fwrite of nothing, without handing the C library a null pointer.
+bool write_piece(std::FILE* f, std::string_view piece) {
+  return piece.empty() || std::fwrite(piece.data(), 1, piece.size(), f) == piece.size();
+}
+
+}  // namespace
+
 bool write_and_close(std::FILE* f, std::string_view contents) {
-  bool ok = std::fwrite(contents.data(), 1, contents.size(), f) == contents.size();
+  bool ok = write_piece(f, contents);
   ok = std::fflush(f) == 0 && ok;
   ok = std::ferror(f) == 0 && ok;
   ok = std::fclose(f) == 0 && ok;
@@ -116,16 +133,35 @@ Status SystemPlatform::replace_file(const std::string& path, std::string_view co
 
 Status SystemPlatform::stream_to_file(const std::string& path,
                                       const std::function<void(const TextSink&)>& produce) {
-  const fs::path target(path);
   std::error_code ec;
   const auto cannot_open = [&] {
     return Status::Error(Status::Code::kIoError, path, kCannotOpenOutput);
   };
-  if (path.empty() || fs::is_directory(target, ec) || !target.has_filename()) return cannot_open();
-  const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+  const auto cannot_write = [&] {
+    return Status::Error(Status::Code::kIoError, path, kCannotWriteOutput);
+  };
+  if (path.empty()) return cannot_open();
+  fs::path target(path);
+  // A link is followed, so that the file it names gets the report and the link stays a link.
+  if (fs::is_symlink(fs::symlink_status(target, ec))) {
+    target = fs::weakly_canonical(target, ec);
+    if (ec) return cannot_open();
+  }
+  const fs::file_status existing = fs::status(target, ec);
+  if (fs::is_directory(existing) || !target.has_filename()) return cannot_open();
+
+  // A device or a pipe (/dev/null, say) cannot be replaced: it is written to as it is.
+  if (fs::exists(existing) && !fs::is_regular_file(existing)) {
+    std::FILE* f = std::fopen(target.string().c_str(), "wb");
+    if (!f) return cannot_open();
+    bool written = true;
+    produce([&](std::string_view piece) { written = written && write_piece(f, piece); });
+    return write_and_close(f, {}) && written ? Status::Ok() : cannot_write();
+  }
 
   // The text goes to a new file beside the target and replaces it only when complete, so an
   // earlier file survives every failure.
+  const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
   fs::path temp;
   std::FILE* f = nullptr;
   for (int attempt = 0; attempt < 16 && !f; ++attempt) {
@@ -139,13 +175,13 @@ Status SystemPlatform::stream_to_file(const std::string& path,
   }
   if (!f) return cannot_open();
   bool written = true;
-  produce([&](std::string_view piece) {
-    written = written && std::fwrite(piece.data(), 1, piece.size(), f) == piece.size();
-  });
+  produce([&](std::string_view piece) { written = written && write_piece(f, piece); });
   if (!write_and_close(f, {}) || !written) {
     fs::remove(temp, ec);
-    return Status::Error(Status::Code::kIoError, path, kCannotWriteOutput);
+    return cannot_write();
   }
+  // The new report keeps the access rights of the one it replaces.
+  if (fs::is_regular_file(existing)) fs::permissions(temp, existing.permissions(), ec);
   fs::rename(temp, target, ec);
   if (ec) {
     std::error_code ignored;

@@ -418,5 +418,49 @@ TEST_F(Faults, CommandLineNamesTheFileAndKeepsTheReport) {
   }
 }
 
+
+// --- Outputs that are not plain files ---
+
+TEST_F(Faults, OutputThroughALinkReplacesTheFileItNames) {
+  put(dir / "x.lin", good_lin());
+  fs::create_directories(dir / "real");
+  put(dir / "real" / "target.txt", kEarlierReport);
+  fs::permissions(dir / "real" / "target.txt", fs::perms::owner_read | fs::perms::owner_write);
+  fs::create_symlink(dir / "real" / "target.txt", dir / "link.txt");
+  SystemPlatform platform;
+  ASSERT_TRUE(generate(platform, dir / "link.txt").ok());
+  EXPECT_TRUE(fs::is_symlink(dir / "link.txt"));
+  EXPECT_EQ(slurp(dir / "real" / "target.txt").rfind("Stats for declaring:\n", 0), 0u);
+  // The replaced report keeps the rights of the earlier one.
+  EXPECT_EQ(fs::status(dir / "real" / "target.txt").permissions(),
+            fs::perms::owner_read | fs::perms::owner_write);
+}
+
+TEST_F(Faults, OutputToADeviceIsWrittenNotReplaced) {
+  put(dir / "x.lin", good_lin());
+  SystemPlatform platform;
+  ASSERT_TRUE(generate(platform, "/dev/null").ok());
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
+  const Status full = generate(platform, "/dev/full");
+  EXPECT_EQ(full.ToString(), "/dev/full: " + std::string(kCannotWriteOutput));
+  EXPECT_TRUE(fs::is_character_file("/dev/full"));
+}
+
+// A file too large for the memory there is: the run fails naming it instead of aborting.
+TEST_F(Faults, FileTooLargeForMemoryIsNamed) {
+  class Exhausted : public SystemPlatform {
+    Status read_file(const std::string& path, std::string& contents) override {
+      if (path.ends_with("huge.lin")) throw std::bad_alloc();
+      return SystemPlatform::read_file(path, contents);
+    }
+  } platform;
+  put(dir / "a.lin", good_lin());
+  put(dir / "huge.lin", good_lin());
+  put(out, kEarlierReport);
+  const Status status = generate(platform);
+  EXPECT_EQ(status.ToString(), (dir / "huge.lin").string() + ": " + kCannotReadLin);
+  expect_earlier_report_intact();
+}
+
 }  // namespace
 }  // namespace dravenor
