@@ -457,8 +457,7 @@ Status read_all(const std::string& folder, const std::vector<std::string>& names
         // A file too large for the memory there is; nothing else here throws.
         file = LinFile();
         text = std::string();
-        status = Status::Error(Status::Code::kIoError, path, kCannotReadLin,
-                               std::string(kCannotReadLin) + "\n\n" + path, "ERROR");
+        status = cannot_read_lin(path);
       }
       if (!status.ok()) {
         r.failure = std::make_unique<Status>(std::move(status));

@@ -20,6 +20,11 @@ std::string describe_notice(const std::string& text, const std::string& title) {
 
 void SystemPlatform::notice(const std::string&, const std::string&) {}
 
+Status cannot_read_lin(const std::string& path) {
+  return Status::Error(Status::Code::kIoError, path, kCannotReadLin,
+                       std::string(kCannotReadLin) + "\n\n" + path, "ERROR");
+}
+
 namespace {
 
 bool has_lin_suffix(const std::string& name) {
@@ -70,8 +75,7 @@ Status SystemPlatform::read_file(const std::string& path, std::string& contents)
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) {
     contents.clear();
-    return Status::Error(Status::Code::kIoError, path, kCannotReadLin,
-                         std::string(kCannotReadLin) + "\n\n" + path, "ERROR");
+    return cannot_read_lin(path);
   }
   // Unbuffered, so that the bytes go straight into `contents`. Hand-record files are small: the
   // buffer keeps the size it grew to (growing zero-fills it), at least 16 KiB, and doubles for
@@ -97,8 +101,7 @@ Status SystemPlatform::read_file(const std::string& path, std::string& contents)
   if (bad) {
     contents.clear();
     contents.shrink_to_fit();
-    return Status::Error(Status::Code::kIoError, path, kCannotReadLin,
-                         std::string(kCannotReadLin) + "\n\n" + path, "ERROR");
+    return cannot_read_lin(path);
   }
   return Status::Ok();
 }

@@ -72,6 +72,9 @@ class SystemPlatform : public Platform {
                         const std::function<void(const TextSink&)>& produce) override;
 };
 
+// The failure of a LIN file at `path` that cannot be read.
+Status cannot_read_lin(const std::string& path);
+
 // Writes `contents` to `f`, flushes and closes it; false when any step failed.
 bool write_and_close(std::FILE* f, std::string_view contents);
 
