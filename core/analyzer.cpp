@@ -41,17 +41,16 @@ CallIndex converted(std::uint8_t call, Notifier& notices) {
   return call & kIndexMask;
 }
 
+// The call as the board keeps it: its index, flagged when converting it raises the odd-strain
+// notice, which is then raised wherever the report converts it.
 std::uint8_t stored_call(const Bid& bid) {
-  if (bid.pass) return kPassIndex;
-  if (bid.dbl) return kDoubleIndex;
-  if (bid.rdbl) return kRedoubleIndex;
-  static constexpr std::string_view kStrains = "CDHSN";
-  const std::size_t offset = kStrains.find(bid.strain);
+  struct Flag : Notifier {
+    bool raised = false;
+    void notice(const std::string&, const std::string&) override { raised = true; }
+  } odd;
   // parse_bid only makes levels 1 to 7, so the index fits in six bits.
-  if (offset == std::string_view::npos) {
-    return static_cast<std::uint8_t>((bid.level - 1) * 5) | CountedBoard::kOddStrain;
-  }
-  return static_cast<std::uint8_t>((bid.level - 1) * 5 + offset);
+  const auto index = static_cast<std::uint8_t>(to_index(bid, odd));
+  return odd.raised ? index | CountedBoard::kOddStrain : index;
 }
 
 void append_summary_block(std::string& out, const char* heading, double imps, std::int32_t boards,
