@@ -19,7 +19,7 @@ DialogUnits::DialogUnits(const QFont& font) {
 }
 
 QFont DialogUnits::templateFont() {
-  QFont font(QStringLiteral("MS Shell Dlg 2"), 8);
+  QFont font(QStringLiteral("MS Shell Dlg"), 8);
   font.setStyleHint(QFont::SansSerif);
   return font;
 }
