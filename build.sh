@@ -52,7 +52,7 @@ case "${1:-}" in
     ;;
   sanitize)
     install_missing
-    build build-asan -DCMAKE_BUILD_TYPE=Debug -DDRAVENOR_SANITIZE=ON -DDRAVENOR_GUI=OFF \
+    build build-asan -DCMAKE_BUILD_TYPE=Debug -DDRAVENOR_SANITIZE=ON \
       -DDRAVENOR_BENCH=OFF
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
       ctest --test-dir build-asan --output-on-failure -j "$jobs"
