@@ -257,13 +257,12 @@ struct Children {
   }
 };
 
-// Writes the block of the node `prefix` and fills `children`. `members` are the boards, in
+// Writes the block of the node `prefix` and returns its children. `members` are the boards, in
 // visiting order, of this dealer role whose auction begins with `prefix`; tallying them in that
 // order adds each node's floats exactly as a rescan of all boards would.
-static void write_node(const std::vector<CallIndex>& prefix, Role dealer_role, int depth,
-                       std::string& report, const std::vector<CountedBoard>& boards,
-                       std::span<const std::uint32_t> members, Notifier& notices,
-                       Children& children) {
+static Children write_node(const std::vector<CallIndex>& prefix, Role dealer_role, int depth,
+                           std::string& report, const std::vector<CountedBoard>& boards,
+                           std::span<const std::uint32_t> members, Notifier& notices) {
   const std::size_t k = prefix.size();
   report += "RecurseAuction : AuctionSize = ";
   append_int(report, static_cast<std::int64_t>(k));
@@ -308,10 +307,9 @@ static void write_node(const std::vector<CallIndex>& prefix, Role dealer_role, i
   }
   report += "\n==========================================================\n";
 
+  Children children;
   std::copy(std::begin(gr.call_count), std::end(gr.call_count), children.call_count);
-  std::fill(std::begin(children.start), std::end(children.start), 0);
-  children.grouped.clear();
-  if (depth == 1) return;  // the children would write nothing
+  if (depth == 1) return children;  // the children would write nothing
   // A call with an odd strain matches no child, since the children's calls are canonical.
   for (std::uint32_t m : members) {
     const CountedBoard& b = boards[m];
@@ -327,6 +325,7 @@ static void write_node(const std::vector<CallIndex>& prefix, Role dealer_role, i
       children.grouped[next[b.calls[k]]++] = m;
     }
   }
+  return children;
 }
 
 // The report on its way out: handed to the sink in pieces of about kPieceSize bytes, so that
@@ -349,8 +348,8 @@ static void RecurseAuction(std::vector<CallIndex>& prefix, Role dealer_role, int
                            ReportBuffer& report, const std::vector<CountedBoard>& boards,
                            std::span<const std::uint32_t> members, Notifier& notices) {
   if (depth == 0) return;
-  Children children;
-  write_node(prefix, dealer_role, depth, report.text, boards, members, notices, children);
+  const Children children =
+      write_node(prefix, dealer_role, depth, report.text, boards, members, notices);
   report.flush_if_full();
   if (depth == 1) return;
   for (int i = 0; i < kNumCalls; ++i) {
