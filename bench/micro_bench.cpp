@@ -72,19 +72,32 @@ void BM_ReadLinAndAdd(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadLinAndAdd);
 
+// The report for the first state.range(0) boards, in the format state.range(1).
 void BM_WriteReport(benchmark::State& state) {
   const dravenor::BoardSet set = board_set(state.range(0));
+  const auto format = static_cast<dravenor::ReportFormat>(state.range(1));
+  dravenor::ReportHeading heading;
+  heading.players = kestrel();
+  heading.made_at = "now";
   NoNotices notices;
   std::size_t bytes = 0;
   for (auto _ : state) {
-    const std::string report = dravenor::write_report(set, notices);
-    bytes = report.size();
-    benchmark::DoNotOptimize(report.data());
+    bytes = 0;
+    dravenor::write_report(set, heading, format, notices, [&](std::string_view piece) {
+      bytes += piece.size();
+      benchmark::DoNotOptimize(piece.data());
+    });
   }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(set.boards.size()));
   state.counters["report_bytes"] = static_cast<double>(bytes);
 }
-BENCHMARK(BM_WriteReport)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteReport)
+    ->ArgsProduct({{10'000, 100'000},
+                   {static_cast<int>(dravenor::ReportFormat::kText),
+                    static_cast<int>(dravenor::ReportFormat::kHtml),
+                    static_cast<int>(dravenor::ReportFormat::kJson)}})
+    ->ArgNames({"boards", "format"})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,12 +1,11 @@
 #include "cli.h"
 
 #include <CLI/CLI.hpp>
-#include <algorithm>
-#include <filesystem>
-#include <sstream>
+#include <cstdint>
 
 #include "analyzer.h"
 #include "platform.h"
+#include "version.h"
 
 namespace dravenor {
 
@@ -14,15 +13,33 @@ namespace {
 
 constexpr const char* kProgram = "dravenor-report";
 
-// Notices go to standard error; the core passes each distinct one once per run.
+// A notice's one-line form for a terminal: internal messages whose text is only "Error" are
+// described by their title.
+std::string describe_notice(const std::string& text, const std::string& title) {
+  if (text == "Error") return title;
+  if (title.empty() || title == "ERROR") return text;
+  return text + " (" + title + ")";
+}
+
+// The real file system, with notices on standard error and "-" naming standard output.
 class CliPlatform : public SystemPlatform {
  public:
-  explicit CliPlatform(std::ostream& err) : err_(err) {}
+  CliPlatform(std::ostream& out, std::ostream& err) : out_(out), err_(err) {}
+
   void notice(const std::string& text, const std::string& title) override {
     err_ << kProgram << ": warning: " << describe_notice(text, title) << "\n";
   }
 
+  Status write_file(const std::string& path, const TextProducer& produce) override {
+    if (path != "-") return SystemPlatform::write_file(path, produce);
+    produce([&](std::string_view piece) { out_ << piece; });
+    out_.flush();
+    if (!out_) return Status::Error(Status::Code::kIoError, "-", kCannotWriteOutput);
+    return Status::Ok();
+  }
+
  private:
+  std::ostream& out_;
   std::ostream& err_;
 };
 
@@ -34,10 +51,11 @@ int run_cli(const std::vector<std::string>& args, std::ostream& out, std::ostrea
       "hand-record files: IMPs won declaring and defending, the opening calls of the player and "
       "the partner, and an auction tree per dealer position.",
       kProgram};
-  app.set_version_flag("--version", std::string(kProgram) + " 1.0.0");
-  std::string lin_dir, output;
+  app.set_version_flag("--version", std::string(kProgram) + " " + kVersion);
+  std::string lin_dir, output, format_name;
   Players players;
   std::vector<std::string> opponents;
+  ReportOptions options;
   app.add_option("--lin-dir", lin_dir, "Folder of the LIN files to read")->required();
   app.add_option("--player", players.player, "The player whose statistics are wanted")
       ->required();
@@ -48,11 +66,20 @@ int run_cli(const std::vector<std::string>& args, std::ostream& out, std::ostrea
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
   app.add_option("--output", output, "The report file to write, or - for standard output")
       ->required();
+  app.add_option("--format", format_name,
+                 "text, html or json; without it, a name ending in .html or .htm gives HTML, "
+                 ".json JSON, anything else text")
+      ->check(CLI::IsMember({"text", "html", "json"}));
+  app.add_option("--min-boards", options.min_boards,
+                 "Leave out of the HTML auction trees the nodes of fewer boards (default 1)")
+      ->check(CLI::Range(std::uint32_t{1}, UINT32_MAX));
 
   std::vector<std::string> reversed(args.rbegin(), args.rend());
   try {
     app.parse(reversed);
-    if (players.player.empty()) throw CLI::ValidationError("--player", "the player's name must not be empty");
+    if (players.player.empty()) {
+      throw CLI::ValidationError("--player", "the player's name must not be empty");
+    }
     if (opponents.size() > 2) throw CLI::ValidationError("--opponent", "may be given at most twice");
     if (output.empty()) throw CLI::ValidationError("--output", "the report file must be named");
   } catch (const CLI::ParseError& e) {
@@ -61,35 +88,22 @@ int run_cli(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   }
   if (!opponents.empty()) players.opponent1 = opponents[0];
   if (opponents.size() > 1) players.opponent2 = opponents[1];
-
-  CliPlatform platform(err);
-  RunSummary summary;
-  Status status;
-  std::string written_to;
-  if (output == "-") {
-    BoardSet g_files;
-    status = read_folder(lin_dir, players, platform, g_files);
-    if (status.ok()) {
-      write_report(g_files, platform, [&](std::string_view piece) { out << piece; });
-      out.flush();
-      if (!out) status = Status::Error(Status::Code::kIoError, "-", kCannotWriteOutput);
-      summary = g_files.summary();
-    }
-    written_to = "standard output";
-  } else {
-    std::error_code ec;
-    std::filesystem::path target = std::filesystem::absolute(output, ec);
-    if (ec) target = output;
-    written_to = target.string();
-    status = generate_report(lin_dir, players.player, players.partner, players.opponent1,
-                             players.opponent2, written_to, platform, &summary);
+  if (format_name.empty() || !parse_report_format(format_name, options.format)) {
+    options.format = output == "-" ? ReportFormat::kText : format_for_path(output);
   }
+
+  CliPlatform platform(out, err);
+  RunSummary summary;
+  const Status status =
+      generate_report(lin_dir, players.player, players.partner, players.opponent1,
+                      players.opponent2, output, platform, options, &summary);
   if (!status.ok()) {
     err << kProgram << ": " << status.ToString() << "\n";
     return 1;
   }
-  err << kProgram << ": wrote " << written_to << ": " << summary.files_read << " files read, "
-      << summary.files_not_imp_pairs << " not IMP pairs events, " << summary.boards_counted
+  const std::string written_to = output == "-" ? "standard output" : platform.absolute_path(output);
+  err << kProgram << ": wrote " << written_to << ": " << summary.files.read << " files read, "
+      << summary.files.other() << " not IMP pairs events, " << summary.boards_counted
       << " boards counted for " << players.player << "\n";
   return 0;
 }

@@ -94,16 +94,13 @@ Contract::Contract(std::string_view t, const std::string& file_name, Status& sta
   }
 }
 
-CallIndex to_index(const Bid& bid, Notifier& notices) {
-  if (bid.pass) return kPassIndex;
-  if (bid.dbl) return kDoubleIndex;
-  if (bid.rdbl) return kRedoubleIndex;
+IndexedCall to_index(const Bid& bid) {
+  if (bid.pass) return {kPassIndex, false};
+  if (bid.dbl) return {kDoubleIndex, false};
+  if (bid.rdbl) return {kRedoubleIndex, false};
   const int offset = strain_offset(bid.strain);
-  if (offset < 0) {
-    notices.notice("Error", "Bad strain in to_index.");
-    return (bid.level - 1) * 5;
-  }
-  return (bid.level - 1) * 5 + offset;
+  if (offset < 0) return {(bid.level - 1) * 5, true};
+  return {(bid.level - 1) * 5 + offset, false};
 }
 
 Bid bid_from_index(CallIndex index, Notifier& notices) {

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform.h"
+#include "notifier.h"
 #include "status.h"
 
 namespace dravenor {
@@ -71,9 +71,21 @@ struct Contract {
 // after the call is not '!'.
 Status parse_bid(std::string_view token, Bid& bid);
 
-// The call index of `bid`. A strain outside C, D, H, S, N raises the notice
-// "Bad strain in to_index." and yields (level - 1) * 5.
-CallIndex to_index(const Bid& bid, Notifier& notices);
+// The call index of a bid, and whether converting it met a strain outside C, D, H, S, N.
+struct IndexedCall {
+  CallIndex index = 0;
+  // The strain was odd: `index` is then (level - 1) * 5, and whoever converts the call for the
+  // report raises the notice kBadStrainText / kBadStrainTitle.
+  bool odd_strain = false;
+};
+
+// The notice of a call converted with an odd strain.
+inline constexpr const char* kBadStrainText = "Error";
+inline constexpr const char* kBadStrainTitle = "Bad strain in to_index.";
+
+// The call index of `bid`: 35 pass, 36 double, 37 redouble, otherwise (level - 1) * 5 plus the
+// strain offset, with `odd_strain` set for a strain other than C, D, H, S, N.
+IndexedCall to_index(const Bid& bid);
 
 // The canonical call of an index 0..37; an index above 37 raises "Unknown bid index." and yields
 // a new Bid.

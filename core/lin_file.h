@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "bridge.h"
-#include "platform.h"
 #include "status.h"
 
 namespace dravenor {

@@ -12,12 +12,6 @@ namespace dravenor {
 
 namespace fs = std::filesystem;
 
-std::string describe_notice(const std::string& text, const std::string& title) {
-  if (text == "Error") return title;
-  if (title.empty() || title == "ERROR") return text;
-  return text + " (" + title + ")";
-}
-
 void SystemPlatform::notice(const std::string&, const std::string&) {}
 
 Status cannot_read_lin(const std::string& path) {
@@ -71,7 +65,19 @@ Status SystemPlatform::list_lin_files(const std::string& folder, std::vector<std
   return Status::Ok();
 }
 
-Status SystemPlatform::read_file(const std::string& path, std::string& contents) {
+std::string SystemPlatform::lin_path(const std::string& folder, const std::string& name) {
+  return (fs::path(folder) / name).string();
+}
+
+std::string SystemPlatform::absolute_path(const std::string& path) {
+  std::error_code ec;
+  const fs::path absolute = fs::absolute(path, ec);
+  return ec ? path : absolute.lexically_normal().string();
+}
+
+Status SystemPlatform::read_lin_file(const std::string& folder, const std::string& name,
+                                     std::string& contents) {
+  const std::string path = lin_path(folder, name);
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) {
     contents.clear();
@@ -113,29 +119,17 @@ bool write_piece(std::FILE* f, std::string_view piece) {
   return piece.empty() || std::fwrite(piece.data(), 1, piece.size(), f) == piece.size();
 }
 
-}  // namespace
-
-bool write_and_close(std::FILE* f, std::string_view contents) {
-  bool ok = write_piece(f, contents);
-  ok = std::fflush(f) == 0 && ok;
+// Flushes and closes `f`; false when that or any earlier write failed.
+bool close_written(std::FILE* f) {
+  bool ok = std::fflush(f) == 0;
   ok = std::ferror(f) == 0 && ok;
   ok = std::fclose(f) == 0 && ok;
   return ok;
 }
 
-Status Platform::stream_to_file(const std::string& path,
-                                const std::function<void(const TextSink&)>& produce) {
-  std::string contents;
-  produce([&](std::string_view piece) { contents += piece; });
-  return replace_file(path, contents);
-}
+}  // namespace
 
-Status SystemPlatform::replace_file(const std::string& path, std::string_view contents) {
-  return stream_to_file(path, [&](const TextSink& sink) { sink(contents); });
-}
-
-Status SystemPlatform::stream_to_file(const std::string& path,
-                                      const std::function<void(const TextSink&)>& produce) {
+Status SystemPlatform::write_file(const std::string& path, const TextProducer& produce) {
   std::error_code ec;
   const auto cannot_open = [&] {
     return Status::Error(Status::Code::kIoError, path, kCannotOpenOutput);
@@ -159,7 +153,7 @@ Status SystemPlatform::stream_to_file(const std::string& path,
     if (!f) return cannot_open();
     bool written = true;
     produce([&](std::string_view piece) { written = written && write_piece(f, piece); });
-    return write_and_close(f, {}) && written ? Status::Ok() : cannot_write();
+    return close_written(f) && written ? Status::Ok() : cannot_write();
   }
 
   // The text goes to a new file beside the target and replaces it only when complete, so an
@@ -179,7 +173,7 @@ Status SystemPlatform::stream_to_file(const std::string& path,
   if (!f) return cannot_open();
   bool written = true;
   produce([&](std::string_view piece) { written = written && write_piece(f, piece); });
-  if (!write_and_close(f, {}) || !written) {
+  if (!close_written(f) || !written) {
     fs::remove(temp, ec);
     return cannot_write();
   }

@@ -1,12 +1,14 @@
 // Reads one LIN file's bytes and writes the whole report over them, for the player of the
 // examples and for the first name the file itself lists. Besides the sanitizers' checks: a
-// failure names the file, and the calls the reader finds are those of the plain field-by-field
-// reading.
+// failure names the file, the calls the reader finds are those of the plain field-by-field
+// reading, and the JSON rendering is a valid document.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "analyzer.h"
 #include "lin_file.h"
@@ -62,8 +64,17 @@ void report_for(std::string_view text, const std::string& player) {
   dravenor::BoardSet boards;
   boards.add(file);
   DropNotices notices;
-  const std::string report = dravenor::write_report(boards, notices);
+  dravenor::ReportHeading heading;
+  heading.players.player = player;
+  heading.made_at = "now";
+  std::string report;
+  const dravenor::TextSink collect = [&](std::string_view piece) { report += piece; };
+  dravenor::write_report(boards, heading, dravenor::ReportFormat::kText, notices, collect);
   check(report.rfind("Stats for declaring:\n", 0) == 0);
+  // Whatever the names and calls, the JSON rendering is one valid document.
+  report.clear();
+  dravenor::write_report(boards, heading, dravenor::ReportFormat::kJson, notices, collect);
+  check(nlohmann::json::accept(report));
 }
 
 // The first name of the first `pn|` value.

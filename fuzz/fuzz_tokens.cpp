@@ -16,11 +16,6 @@
 
 namespace {
 
-class DropNotices : public dravenor::Notifier {
- public:
-  void notice(const std::string&, const std::string&) override {}
-};
-
 void check(bool promise) {
   if (!promise) __builtin_trap();
 }
@@ -47,12 +42,14 @@ void check_splitters(std::string_view text, std::string_view separators) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  DropNotices notices;
 
   dravenor::Bid bid;
   if (dravenor::parse_bid(text, bid).ok()) {
-    const dravenor::CallIndex index = dravenor::to_index(bid, notices);
-    check(index >= 0 && index < dravenor::kNumCalls && !dravenor::call_name(index).empty());
+    const dravenor::IndexedCall call = dravenor::to_index(bid);
+    check(call.index >= 0 && call.index < dravenor::kNumCalls &&
+          !dravenor::call_name(call.index).empty());
+    check(call.odd_strain == (bid.level > 0 && std::string_view("CDHSN").find(bid.strain) ==
+                                                   std::string_view::npos));
   }
 
   dravenor::Status status;

@@ -120,7 +120,9 @@ TEST(Contract, RejectsMalformedResults) {
 TEST(CallIndex, RoundTripsEveryIndex) {
   CollectingNotifier notices;
   for (CallIndex i = 0; i < kNumCalls; ++i) {
-    EXPECT_EQ(call_name(to_index(bid_from_index(i, notices), notices)), call_name(i));
+    const IndexedCall call = to_index(bid_from_index(i, notices));
+    EXPECT_FALSE(call.odd_strain);
+    EXPECT_EQ(call_name(call.index), call_name(i));
   }
   EXPECT_TRUE(notices.notices.empty());
   EXPECT_EQ(call_name(0), "1C");
@@ -133,19 +135,19 @@ TEST(CallIndex, RoundTripsEveryIndex) {
   EXPECT_EQ(call_name(38), "");
 }
 
-TEST(CallIndex, OddStrainsAndIndicesRaiseNotices) {
+TEST(CallIndex, OddStrainsAreFlaggedAndOddIndicesNoticed) {
+  const std::pair<const char*, CallIndex> odd[] = {{"3n", 10}, {"1", 0}, {"7x", 30}};
+  for (const auto& [token, index] : odd) {
+    Bid bid;
+    ASSERT_TRUE(parse_bid(token, bid).ok());
+    const IndexedCall call = to_index(bid);
+    EXPECT_TRUE(call.odd_strain) << token;
+    EXPECT_EQ(call.index, index) << token;
+  }
   CollectingNotifier notices;
-  Bid lower, bare;
-  ASSERT_TRUE(parse_bid("3n", lower).ok());
-  ASSERT_TRUE(parse_bid("1", bare).ok());
-  EXPECT_EQ(to_index(lower, notices), 10);
-  EXPECT_EQ(to_index(bare, notices), 0);
   const Bid none = bid_from_index(38, notices);
   EXPECT_TRUE(none == Bid());
-  using Notice = std::pair<std::string, std::string>;
-  EXPECT_EQ(notices.notices, (std::vector<Notice>{{"Error", "Bad strain in to_index."},
-                                                  {"Error", "Bad strain in to_index."},
-                                                  {"Error", "Unknown bid index."}}));
+  EXPECT_EQ(notices.notices, (std::vector<testing::Notice>{{"Error", "Unknown bid index."}}));
 }
 
 TEST(IsPrefixOf, ComparesCallByCall) {

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "test_support.h"
+#include "version.h"
 
 namespace dravenor {
 namespace {
@@ -42,9 +43,8 @@ TEST(Cli, WritesTheReportToStandardOutput) {
 }
 
 TEST(Cli, RelativeOutputIsTakenFromTheCurrentDirectory) {
-  const fs::path dir = fs::temp_directory_path() / "dravenor-cli-test";
-  fs::remove_all(dir);
-  fs::create_directories(dir);
+  const testing::TempDir temp;
+  const fs::path dir = temp.path();
   const fs::path before = fs::current_path();
   fs::current_path(dir);
   const CliRun r = cli({"--lin-dir", kClub, "--player", "sam", "--partner", "uma", "--opponent",
@@ -55,7 +55,6 @@ TEST(Cli, RelativeOutputIsTakenFromTheCurrentDirectory) {
   EXPECT_NE(r.err.find("wrote " + (dir / "r.txt").string() + ": 3 files read"), std::string::npos);
   EXPECT_EQ(slurp(dir / "r.txt").rfind("Stats for declaring:\n", 0), 0u);
   EXPECT_FALSE(fs::exists(fs::path(kClub) / "r.txt"));
-  fs::remove_all(dir);
 }
 
 TEST(Cli, UsageErrorsExitTwo) {
@@ -68,6 +67,10 @@ TEST(Cli, UsageErrorsExitTwo) {
       {"--lin-dir", kClub, "--player", "sam", "--output", "-", "--opponent", "a", "--opponent",
        "b", "--opponent", "c"},
       {"--lin-dir", kClub, "--player", "sam", "--output", "-", "--colour"},
+      {"--lin-dir", kClub, "--player", "sam", "--output", "-", "--format", "pdf"},
+      {"--lin-dir", kClub, "--player", "sam", "--output", "-", "--format", "JSON"},
+      {"--lin-dir", kClub, "--player", "sam", "--output", "-", "--min-boards", "0"},
+      {"--lin-dir", kClub, "--player", "sam", "--output", "-", "--min-boards", "x"},
   };
   for (const auto& args : cases) {
     const CliRun r = cli(args);
@@ -82,9 +85,11 @@ TEST(Cli, HelpAndVersion) {
   EXPECT_EQ(r.code, 0);
   EXPECT_NE(r.out.find("--lin-dir"), std::string::npos);
   EXPECT_NE(r.out.find("--opponent"), std::string::npos);
+  EXPECT_NE(r.out.find("--format"), std::string::npos);
+  EXPECT_NE(r.out.find("--min-boards"), std::string::npos);
   r = cli({"--version"});
   EXPECT_EQ(r.code, 0);
-  EXPECT_EQ(r.out, "dravenor-report 1.0.0\n");
+  EXPECT_EQ(r.out, std::string("dravenor-report ") + kVersion + "\n");
 }
 
 TEST(Cli, NamesAreUsedExactlyAsTyped) {
@@ -96,10 +101,42 @@ TEST(Cli, NamesAreUsedExactlyAsTyped) {
   EXPECT_NE(r.err.find(" 0 boards counted for SAM\n"), std::string::npos);
 }
 
+TEST(Cli, FormatFollowsTheOptionOrTheFileName) {
+  const testing::TempDir dir;
+  struct Case {
+    std::vector<std::string> extra;
+    std::string output;
+    const char* begins;
+  };
+  const Case cases[] = {
+      {{}, "r.txt", "Stats for declaring:\n"},
+      {{}, "r.html", "<!DOCTYPE html>"},
+      {{}, "R.HTM", "<!DOCTYPE html>"},
+      {{}, "r.json", "{\n  \"format\": \"dravenor-report\""},
+      {{"--format", "text"}, "r.json", "Stats for declaring:\n"},
+      {{"--format", "json"}, "r.txt", "{\n"},
+      {{"--format", "html", "--min-boards", "3"}, "report", "<!DOCTYPE html>"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"--lin-dir", kClub, "--player", "sam", "--output",
+                                      (dir / c.output).string()};
+    args.insert(args.end(), c.extra.begin(), c.extra.end());
+    SCOPED_TRACE(::testing::PrintToString(args));
+    const CliRun r = cli(args);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(slurp(dir / c.output).rfind(c.begins, 0), 0u);
+  }
+  // Standard output is text unless the option says otherwise.
+  CliRun r = cli({"--lin-dir", kClub, "--player", "sam", "--output", "-"});
+  EXPECT_EQ(r.out.rfind("Stats for declaring:\n", 0), 0u);
+  r = cli({"--lin-dir", kClub, "--player", "sam", "--output", "-", "--format", "json"});
+  EXPECT_EQ(r.out.rfind("{\n", 0), 0u);
+  EXPECT_NE(r.err.find("wrote standard output: 3 files read"), std::string::npos);
+}
+
 TEST(Cli, FailuresExitOneNamingTheFile) {
-  const fs::path dir = fs::temp_directory_path() / "dravenor-cli-fail";
-  fs::remove_all(dir);
-  fs::create_directories(dir);
+  const testing::TempDir temp;
+  const fs::path dir = temp.path();
   std::ofstream(dir / "bad.lin") << "vg|E,IMP Pairs,P,1,2|\nrs|3NN=|\n";
   std::ofstream(dir / "report.txt") << "earlier";
   CliRun r = cli({"--lin-dir", dir.string(), "--player", "sam", "--output",
@@ -119,18 +156,17 @@ TEST(Cli, FailuresExitOneNamingTheFile) {
   // The report file is opened before the report is written, so its notice is never raised.
   EXPECT_EQ(r.err, "dravenor-report: " + (dir / "no" / "r.txt").string() +
                        ": Could not open the specified output file.\n");
-  fs::remove_all(dir);
 }
 
 TEST(CliBinary, RunsAsARealProgram) {
   const std::string binary = std::string(DRAVENOR_BINARY_DIR) + "/bin/dravenor-report";
   ASSERT_TRUE(fs::exists(binary));
-  const fs::path out = fs::temp_directory_path() / "dravenor-binary-report.txt";
+  const testing::TempDir dir;
+  const fs::path out = dir / "report.txt";
   const std::string command = "'" + binary + "' --lin-dir '" + kClub +
                               "' --player sam --output '" + out.string() + "' 2>/dev/null";
   EXPECT_EQ(std::system(command.c_str()), 0);
   EXPECT_EQ(slurp(out), source_file("tests/data/club_sam.txt"));
-  fs::remove(out);
   EXPECT_EQ(WEXITSTATUS(std::system(("'" + binary + "' --player sam 2>/dev/null").c_str())), 2);
 }
 

@@ -30,6 +30,7 @@ namespace fs = std::filesystem;
 using namespace std::string_literals;
 using testing::BoardSpec;
 using testing::lin_text;
+using testing::MemoryPlatform;
 using testing::slurp;
 
 const char* const kSam = "sam,tom,uma,vic";  // South, West, North, East
@@ -40,20 +41,6 @@ std::string good_lin() {
                    {"4SEx-2", "", "5", kSam, '2', "p 1S d 4S p p p"},
                    {"P", "--", "", kSam, '3', "p p p p"}});
 }
-
-// The LIN files of a folder held in memory; the report goes to the real file system.
-class MemoryFolder : public SystemPlatform {
- public:
-  Status list_lin_files(const std::string&, std::vector<std::string>& names) override {
-    for (const auto& [name, bytes] : files) names.push_back(name);
-    return Status::Ok();
-  }
-  Status read_file(const std::string& path, std::string& contents) override {
-    contents = files.at(fs::path(path).filename().string());
-    return Status::Ok();
-  }
-  std::map<std::string, std::string> files;
-};
 
 // The real folder, changed between the listing and the reading of `victim` by `change`.
 class ChangingFolder : public SystemPlatform {
@@ -71,34 +58,10 @@ class ChangingFolder : public SystemPlatform {
   std::function<void(const fs::path&)> change_;
 };
 
-// Writes the report where a full disk stops it: the system platform's write step on /dev/full.
-class FullDisk : public SystemPlatform {
- public:
-  Status stream_to_file(const std::string& path,
-                        const std::function<void(const TextSink&)>& produce) override {
-    std::string contents;
-    produce([&](std::string_view piece) { contents += piece; });
-    std::FILE* f = std::fopen("/dev/full", "w");
-    if (f == nullptr) return Status::Error(Status::Code::kIoError, path, kCannotOpenOutput);
-    if (!write_and_close(f, contents)) {
-      return Status::Error(Status::Code::kIoError, path, kCannotWriteOutput);
-    }
-    return Status::Ok();
-  }
-};
-
 class Faults : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "dravenor-fault-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
-    out = dir / "report.txt";
-  }
   void TearDown() override {
     if (mounted) umount2(mounted->c_str(), MNT_DETACH);
-    std::error_code ec;
-    fs::remove_all(dir, ec);
   }
 
   static void put(const fs::path& path, const std::string& bytes) {
@@ -113,18 +76,17 @@ class Faults : public ::testing::Test {
   // Generates from one in-memory file named x.lin over an earlier report.
   Status generate_from(std::string lin) {
     put(out, kEarlierReport);
-    MemoryFolder folder;
+    MemoryPlatform folder;
+    folder.write_to_disk = true;
     folder.files["x.lin"] = std::move(lin);
-    return generate(folder);
+    return generate_report(MemoryPlatform::kFolder, "sam", "", "", "", out.string(), folder);
   }
 
   // The report text of one in-memory file named x.lin.
   std::string report_of(const std::string& lin) {
-    MemoryFolder folder;
+    MemoryPlatform folder;
     folder.files["x.lin"] = lin;
-    std::string report;
-    EXPECT_TRUE(build_report(dir.string(), {"sam", "", "", ""}, folder, report).ok());
-    return report;
+    return testing::report_text(folder, {"sam", "", "", ""});
   }
 
   // The earlier report is intact and no half-written file is left beside it.
@@ -136,8 +98,9 @@ class Faults : public ::testing::Test {
     }
   }
 
-  fs::path dir;
-  fs::path out;
+  testing::TempDir temp;
+  const fs::path dir = temp.path();
+  fs::path out = dir / "report.txt";
   std::optional<fs::path> mounted;
 };
 
@@ -159,34 +122,17 @@ TEST_F(Faults, OutputThatCannotBeCreatedNamesIt) {
   EXPECT_EQ(slurp(dir / "reports" / "old.txt"), kEarlierReport);
 }
 
-TEST_F(Faults, WriteStepReportsAFullDisk) {
-  for (const std::size_t size : {std::size_t{1}, std::size_t{1} << 20}) {
-    std::FILE* f = std::fopen("/dev/full", "w");
-    ASSERT_NE(f, nullptr);
-    EXPECT_FALSE(write_and_close(f, std::string(size, 'r'))) << size;
-  }
-}
-
 // An empty text may come as a view without storage; writing it must not hand the C library a
 // null buffer (found by the sanitizer build).
 TEST_F(Faults, EmptyTextIsWrittenAsAnEmptyFile) {
-  std::FILE* f = std::fopen(out.c_str(), "w");
-  ASSERT_NE(f, nullptr);
-  EXPECT_TRUE(write_and_close(f, std::string_view()));
-  EXPECT_EQ(slurp(out), "");
-  put(out, kEarlierReport);
   SystemPlatform platform;
-  EXPECT_TRUE(platform.replace_file(out.string(), std::string_view()).ok());
+  const TextProducer nothing = [](const TextSink& sink) { sink(std::string_view()); };
+  EXPECT_TRUE(platform.write_file(out.string(), nothing).ok());
   EXPECT_EQ(slurp(out), "");
-}
-
-TEST_F(Faults, FullDiskKeepsTheEarlierReport) {
-  put(dir / "x.lin", good_lin());
   put(out, kEarlierReport);
-  FullDisk platform;
-  const Status status = generate(platform);
-  EXPECT_EQ(status.ToString(), out.string() + ": " + kCannotWriteOutput);
-  expect_earlier_report_intact();
+  EXPECT_TRUE(platform.write_file(out.string(), nothing).ok());
+  EXPECT_EQ(slurp(out), "");
+  EXPECT_TRUE(platform.write_file("/dev/null", nothing).ok());
 }
 
 // A real filesystem that is full: the report fails to be written, the earlier one is kept and
@@ -366,7 +312,7 @@ TEST_F(Faults, HostileFilesGiveAReportOrAMessage) {
       EXPECT_EQ(slurp(out), report_of(c.same_report_as()));
     } else {
       EXPECT_EQ(status.code(), Status::Code::kBadInput);
-      EXPECT_EQ(status.ToString(), (dir / "x.lin").string() + ": " + c.message);
+      EXPECT_EQ(status.ToString(), std::string(MemoryPlatform::kFolder) + "/x.lin: " + c.message);
       expect_earlier_report_intact();
     }
   }
@@ -449,9 +395,10 @@ TEST_F(Faults, OutputToADeviceIsWrittenNotReplaced) {
 // A file too large for the memory there is: the run fails naming it instead of aborting.
 TEST_F(Faults, FileTooLargeForMemoryIsNamed) {
   class Exhausted : public SystemPlatform {
-    Status read_file(const std::string& path, std::string& contents) override {
-      if (path.ends_with("huge.lin")) throw std::bad_alloc();
-      return SystemPlatform::read_file(path, contents);
+    Status read_lin_file(const std::string& folder, const std::string& name,
+                         std::string& contents) override {
+      if (name == "huge.lin") throw std::bad_alloc();
+      return SystemPlatform::read_lin_file(folder, name, contents);
     }
   } platform;
   put(dir / "a.lin", good_lin());

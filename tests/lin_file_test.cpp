@@ -3,9 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <limits>
 
-#include "numbers.h"
 #include "test_support.h"
 
 namespace dravenor {
@@ -28,32 +26,6 @@ TEST(SplitFieldsKeepEmpty, KeepsEveryPiece) {
   EXPECT_EQ(split_fields_keep_empty("a,", ","), (Pieces{"a", ""}));
   EXPECT_EQ(split_fields_keep_empty(",a", ","), (Pieces{"", "a"}));
   EXPECT_EQ(split_fields_keep_empty("", ","), (Pieces{""}));
-}
-
-TEST(Numbers, ReadIntegersFromTheStartOfAField) {
-  const std::pair<const char*, std::int32_t> cases[] = {
-      {"12", 12},          {"  7x", 7},          {"\t-3", -3},        {"+4", 4},
-      {"x1", 0},           {"", 0},              {"- 1", 0},          {"007", 7},
-      {"2147483647", 2147483647},                {"2147483648", 2147483647},
-      {"99999999999999999999", 2147483647},      {"-2147483648", -2147483647 - 1},
-      {"-99999999999999999999", -2147483647 - 1},
-  };
-  for (const auto& [text, value] : cases) EXPECT_EQ(parse_int(text), value) << text;
-}
-
-TEST(Numbers, ReadScoresAsFloats) {
-  const std::pair<const char*, float> cases[] = {
-      {"5", 5.0f},     {"-3.5", -3.5f},  {" 2.25x", 2.25f}, {"+.5", 0.5f},   {"7.", 7.0f},
-      {"1e2", 100.0f}, {"1e", 1.0f},     {"1.5E-1", 0.15f}, {"abc", 0.0f},   {"", 0.0f},
-      {"inf", 0.0f},   {"nan", 0.0f},    {"0x10", 0.0f},    {"-", 0.0f},     {".", 0.0f},
-      {"0.1", 0.1f},   {"1e-400", 0.0f}, {"0.000e999", 0.0f},
-  };
-  for (const auto& [text, value] : cases) EXPECT_EQ(parse_score(text), value) << text;
-  EXPECT_EQ(parse_score("1e39"), std::numeric_limits<float>::infinity());
-  EXPECT_EQ(parse_score("-1e400"), -std::numeric_limits<float>::infinity());
-  EXPECT_EQ(parse_score("3.4028235e38"), std::numeric_limits<float>::max());
-  // 0.1 is read as a double first, then narrowed: the float nearest that double.
-  EXPECT_EQ(parse_score("0.1"), static_cast<float>(0.1));
 }
 
 class ReadLin : public ::testing::Test {
@@ -110,6 +82,28 @@ TEST_F(ReadLin, ReadsTheBoardLineByPosition) {
   }
   ASSERT_TRUE(read(text, {"sam", "tom", "", ""}).ok());  // tom sits West, not opposite
   EXPECT_EQ(file.boards[0].player_seat, kNotAtTable);
+}
+
+TEST_F(ReadLin, OnlyWholeMbFieldsIntroduceCalls) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"|mb|1C|mb|p", "1C P"},
+      {"|mb|1C|amb|2C|mb|p", "1C P"},  // "mb" inside a field, not after a '|'
+      {"|mb|1C|mbx|2C|mb|p", "1C P"},
+      {"|mb|1C||mb||p|mb", "1C P"},  // empty fields are dropped; a last "mb" has no call
+      {"|an|mb|1H|mb|p", "1H P"},    // a comment that reads "mb" is a tag like any other
+  };
+  for (const auto& [calls, expected] : cases) {
+    SCOPED_TRACE(calls);
+    const std::string text = std::string("vg|E,IMP Pairs,P,1,1|\nrs|3NN=|\n") +
+                             "qx|o1|pn|sam,tom,uma,vic|st||md|3S|rh||ah|B|sv|o" + calls + "\n";
+    ASSERT_TRUE(read(text).ok());
+    std::string names;
+    for (const Bid& bid : file.boards.at(0).auction) {
+      if (!names.empty()) names += ' ';
+      names += call_name(to_index(bid).index);
+    }
+    EXPECT_EQ(names, expected);
+  }
 }
 
 TEST_F(ReadLin, ScorePairsGiveNorthSouthImps) {

@@ -13,9 +13,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path samples_folder() {
-  return fs::path(DRAVENOR_SOURCE_DIR).parent_path() / "shared" / "lin-samples";
-}
+fs::path samples_folder() { return fs::path(DRAVENOR_SAMPLES_DIR); }
 
 TEST(RealSamples, EachFileGivesAReportOrACleanError) {
   const fs::path folder = samples_folder();
@@ -44,18 +42,23 @@ TEST(RealSamples, EachFileGivesAReportOrACleanError) {
     BoardSet set;
     set.add(file);
     testing::CollectingNotifier notices;
-    const std::string report = write_report(set, notices);
+    ReportHeading heading;
+    heading.players.player = player;
+    std::string report;
+    write_report(set, heading, ReportFormat::kText, notices,
+                 [&](std::string_view piece) { report += piece; });
     EXPECT_EQ(report.rfind("Stats for declaring:\n", 0), 0u);
     EXPECT_NE(report.find("Dealer: Right-hand Opponent\n"), std::string::npos);
   }
   EXPECT_GT(files, 0);
 
   // The whole folder as one report: the first failing file in name order, or a report.
+  testing::TempDir out;
   SystemPlatform platform;
-  std::string report;
-  const Status s = build_report(folder.string(), {"Meckstroth", "", "", ""}, platform, report);
+  const Status s = generate_report(folder.string(), "Meckstroth", "", "", "",
+                                   (out / "r.txt").string(), platform);
   if (s.ok()) {
-    EXPECT_EQ(report.rfind("Stats for declaring:\n", 0), 0u);
+    EXPECT_EQ(testing::slurp(out / "r.txt").rfind("Stats for declaring:\n", 0), 0u);
   } else {
     EXPECT_NE(s.file().find(folder.string()), std::string::npos) << s.ToString();
   }

@@ -1,5 +1,5 @@
-// Helpers shared by the core's test suites: a notice collector, an in-memory platform and
-// builders for small LIN texts.
+// Helpers shared by the core's test suites: a notice collector, an in-memory folder, a unique
+// temporary folder, and builders for small LIN texts.
 #pragma once
 
 #include <filesystem>
@@ -14,44 +14,60 @@
 
 namespace dravenor::testing {
 
+using Notice = std::pair<std::string, std::string>;  // text, title
+
 class CollectingNotifier : public Notifier {
  public:
   void notice(const std::string& text, const std::string& title) override {
     notices.emplace_back(text, title);
   }
-  std::vector<std::pair<std::string, std::string>> notices;
+  std::vector<Notice> notices;
 };
 
-// A folder held in memory: file name -> bytes. The report written by replace_file is kept in
-// `written`.
-class MemoryPlatform : public Platform {
+// A folder of LIN files held in memory (file name -> bytes) under the name kFolder; any other
+// folder cannot be read. Reports go to `written` (path -> text), or to the real file system
+// when `write_to_disk` is set.
+class MemoryPlatform : public SystemPlatform {
  public:
-  void notice(const std::string& text, const std::string& title) override {
-    notices.emplace_back(text, title);
-  }
-  Status list_lin_files(const std::string& folder, std::vector<std::string>& names) override {
-    if (folder != kFolder) return Status::Error(Status::Code::kIoError, folder, kCannotReadFolder);
-    for (const auto& [name, bytes] : files) names.push_back(name);
-    return Status::Ok();
-  }
-  Status read_file(const std::string& path, std::string& contents) override {
-    std::lock_guard<std::mutex> lock(mutex);
-    const std::string name = std::filesystem::path(path).filename().string();
-    const auto it = files.find(name);
-    if (it == files.end()) return Status::Error(Status::Code::kIoError, path, kCannotReadLin);
-    contents = it->second;
-    return Status::Ok();
-  }
-  Status replace_file(const std::string& path, std::string_view contents) override {
-    written[path] = std::string(contents);
-    return Status::Ok();
-  }
-
   static constexpr const char* kFolder = "/lin";
+
+  void notice(const std::string& text, const std::string& title) override;
+  Status list_lin_files(const std::string& folder, std::vector<std::string>& names) override;
+  std::string lin_path(const std::string& folder, const std::string& name) override;
+  Status read_lin_file(const std::string& folder, const std::string& name,
+                       std::string& contents) override;
+  Status write_file(const std::string& path, const TextProducer& produce) override;
+  std::string absolute_path(const std::string& path) override { return path; }
+
   std::map<std::string, std::string> files;
   std::map<std::string, std::string> written;
-  std::vector<std::pair<std::string, std::string>> notices;
-  std::mutex mutex;
+  std::vector<Notice> notices;
+  bool write_to_disk = false;
+
+ private:
+  std::mutex mutex_;
+};
+
+// The report of the in-memory folder for `players`, in the options' format ("r" is the path it
+// is written to). Expects the run to succeed.
+std::string report_text(MemoryPlatform& platform, const Players& players,
+                        ReportOptions options = {}, RunSummary* summary = nullptr);
+
+// A new empty folder of a name no other test run uses, removed with everything in it at the end.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+  // Writes `bytes` to the file `name` in the folder.
+  void write(const std::string& name, const std::string& bytes) const;
+
+ private:
+  std::filesystem::path path_;
 };
 
 // One board of a LIN file: its result token, its North-South and East-West scores, the names
@@ -73,5 +89,8 @@ std::string slurp(const std::filesystem::path& path);
 
 // Reads `path` of the source tree (relative to its root).
 std::string source_file(const std::string& path);
+
+// The hand-checked club folder of tests/data/club, as an in-memory folder's files.
+std::map<std::string, std::string> club_files();
 
 }  // namespace dravenor::testing

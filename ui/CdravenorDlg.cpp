@@ -1,6 +1,7 @@
 #include "CdravenorDlg.h"
 
 #include <QContextMenuEvent>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -13,6 +14,8 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QThread>
+#include <QUrl>
+#include <utility>
 
 #include "AppIcon.h"
 #include "CAboutDlg.h"
@@ -179,7 +182,23 @@ bool CdravenorDlg::nativeEvent(const QByteArray& eventType, void* message, qintp
 
 void CdravenorDlg::showMessage(const QString& text, const QString& title) {
   QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok, this);
+  // Texts from files (a file name, a call) are shown as they are, never read as markup.
+  box.setTextFormat(Qt::PlainText);
   box.exec();
+}
+
+bool CdravenorDlg::showDone(const QString& text, const QString& title) {
+  QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok, this);
+  box.setTextFormat(Qt::PlainText);
+  QPushButton* open = box.addButton(QStringLiteral("Open Report"), QMessageBox::ActionRole);
+  open->setObjectName(QStringLiteral("openReportButton"));
+  box.setDefaultButton(QMessageBox::Ok);
+  box.exec();
+  return box.clickedButton() == open;
+}
+
+void CdravenorDlg::openReport(const QString& path) {
+  QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
 bool CdravenorDlg::execFileDialog(QFileDialog& dialog) {
@@ -188,9 +207,11 @@ bool CdravenorDlg::execFileDialog(QFileDialog& dialog) {
 
 dravenor::Status CdravenorDlg::runReport(const ReportRequest& request,
                                          dravenor::Platform& platform) {
+  dravenor::ReportOptions options;
+  options.format = dravenor::format_for_path(request.output_path);
   return dravenor::generate_report(request.lin_directory, request.player, request.partner,
                                    request.opponent1, request.opponent2, request.output_path,
-                                   platform);
+                                   platform, options);
 }
 
 void CdravenorDlg::OnSelectDirectory() {
@@ -202,12 +223,25 @@ void CdravenorDlg::OnSelectDirectory() {
 
 void CdravenorDlg::OnSelectOutputFile() {
   // The open form of the file dialog, which accepts a name that does not exist yet and does not
-  // ask before an existing file is chosen.
+  // ask before an existing file is chosen. A name typed without an extension gets the one of
+  // the chosen kind of file, which then decides the report's format.
+  static const std::pair<const char*, const char*> kFilters[] = {
+      {"Text files (*.txt)", "txt"},
+      {"HTML files (*.html *.htm)", "html"},
+      {"JSON files (*.json)", "json"},
+  };
   QFileDialog dialog(this);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(QFileDialog::AnyFile);
-  dialog.setNameFilter(QStringLiteral("Text files (*.txt)"));
+  QStringList filters;
+  for (const auto& [filter, suffix] : kFilters) filters.append(QString::fromLatin1(filter));
+  dialog.setNameFilters(filters);
   dialog.setDefaultSuffix(QStringLiteral("txt"));
+  connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& chosen) {
+    for (const auto& [filter, suffix] : kFilters) {
+      if (chosen == QLatin1String(filter)) dialog.setDefaultSuffix(QString::fromLatin1(suffix));
+    }
+  });
   if (!execFileDialog(dialog)) return;
   const QStringList files = dialog.selectedFiles();
   if (files.isEmpty()) return;
@@ -244,7 +278,12 @@ void CdravenorDlg::OnGenerateReport() {
     return;
   }
 
-  const ReportRequest request{pathText(m_linDirectory), pathText(m_outputFile),
+  // A report name without a folder goes into the LIN folder.
+  const QString output = QDir::isRelativePath(m_outputFile)
+                             ? QDir(m_linDirectory).filePath(m_outputFile)
+                             : m_outputFile;
+  m_reportPath = output;
+  const ReportRequest request{pathText(m_linDirectory), pathText(output),
                               nameText(m_player),       nameText(m_partner),
                               nameText(m_opponent1),    nameText(m_opponent2)};
   m_platform = std::make_unique<DialogPlatform>();
@@ -277,7 +316,9 @@ void CdravenorDlg::OnReportFinished() {
   if (m_result.code() == dravenor::Status::Code::kCancelled) return;
   for (const DialogPlatform::Notice& n : notices) showMessage(boxText(n.first), boxText(n.second));
   if (m_result.ok()) {
-    showMessage(QStringLiteral("Report successfully generated."), QStringLiteral("Done!"));
+    if (showDone(QStringLiteral("Report successfully generated."), QStringLiteral("Done!"))) {
+      openReport(m_reportPath);
+    }
   } else {
     const std::string& text =
         m_result.box_text().empty() ? m_result.message() : m_result.box_text();

@@ -27,7 +27,7 @@ class Platform;
 // What one "Generate Report" hands the report: the six fields, as typed.
 struct ReportRequest {
   std::string lin_directory;
-  std::string output_path;
+  std::string output_path;  // a name without a folder already taken in the LIN folder
   std::string player;
   std::string partner;
   std::string opponent1;
@@ -52,9 +52,14 @@ class CdravenorDlg : public QDialog {
 
  protected:
   // The seams the tests replace. showMessage shows a box with a title, a text, no icon and one
-  // OK button. execFileDialog shows the report file chooser; true when a file was confirmed.
-  // runReport is called on the report thread and returns what generate_report returns.
+  // OK button. showDone shows the box of a report written, which has an "Open Report" button
+  // beside its default OK; true when that was pressed. openReport opens the report with the
+  // desktop's program for it. execFileDialog shows the report file chooser; true when a file
+  // was confirmed. runReport is called on the report thread and returns what generate_report
+  // returns.
   virtual void showMessage(const QString& text, const QString& title);
+  virtual bool showDone(const QString& text, const QString& title);
+  virtual void openReport(const QString& path);
   virtual bool execFileDialog(QFileDialog& dialog);
   virtual dravenor::Status runReport(const ReportRequest& request, dravenor::Platform& platform);
 
@@ -93,6 +98,7 @@ class CdravenorDlg : public QDialog {
   QString m_partner;
   QString m_opponent1;
   QString m_opponent2;
+  QString m_reportPath;  // where the running report goes
 
   std::unique_ptr<DialogPlatform> m_platform;
   QThread* m_thread = nullptr;

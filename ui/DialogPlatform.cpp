@@ -1,13 +1,8 @@
 #include "DialogPlatform.h"
 
-#include <algorithm>
-
 void DialogPlatform::notice(const std::string& text, const std::string& title) {
   const std::lock_guard<std::mutex> lock(m_mutex);
-  Notice n(text, title);
-  if (std::find(m_notices.begin(), m_notices.end(), n) == m_notices.end()) {
-    m_notices.push_back(std::move(n));
-  }
+  m_notices.emplace_back(text, title);
 }
 
 void DialogPlatform::progress(std::size_t files_read, std::size_t files_total) {

@@ -18,7 +18,7 @@ class DialogPlatform : public QObject, public dravenor::SystemPlatform {
  public:
   using Notice = std::pair<std::string, std::string>;  // text, title
 
-  // Keeps the notice unless the same text and title came before in this run.
+  // Keeps the notice for the end of the run.
   void notice(const std::string& text, const std::string& title) override;
   // Emits progressed; called on the thread running the report.
   void progress(std::size_t files_read, std::size_t files_total) override;

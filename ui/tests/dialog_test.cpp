@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSemaphore>
@@ -56,6 +57,9 @@ class TestDialog : public CdravenorDlg {
   std::function<bool(QFileDialog&)> fileDialog;  // empty: the user cancels
   RunFunction run;                               // empty: the real report
 
+  bool pressOpenReport = false;  // the user's answer to the "Done!" box
+  QStringList opened;            // the reports opened with the desktop's program
+
   ReportRequest lastRequest() {
     const std::lock_guard<std::mutex> lock(m_mutex);
     return m_lastRequest;
@@ -70,6 +74,11 @@ class TestDialog : public CdravenorDlg {
   void showMessage(const QString& text, const QString& title) override {
     boxes.append(title + QStringLiteral(": ") + text);
   }
+  bool showDone(const QString& text, const QString& title) override {
+    boxes.append(title + QStringLiteral(": ") + text);
+    return pressOpenReport;
+  }
+  void openReport(const QString& path) override { opened.append(path); }
   bool execFileDialog(QFileDialog& dialog) override { return fileDialog && fileDialog(dialog); }
   dravenor::Status runReport(const ReportRequest& request, dravenor::Platform& platform) override {
     {
@@ -187,6 +196,8 @@ class DialogTest : public QObject {
 
   void folderChooser();
   void outputFileChooser();
+  void doneBoxOpensTheReport();
+  void realBoxesShowPlainTextAndTheirButtons();
 
   void templateGeometry_data();
   void templateGeometry();
@@ -268,7 +279,10 @@ void DialogTest::generateChecksFieldsInOrder() {
         QString::fromStdString(r.lin_directory), QString::fromStdString(r.output_path),
         QString::fromStdString(r.player),        QString::fromStdString(r.partner),
         QString::fromStdString(r.opponent1),     QString::fromStdString(r.opponent2)};
-    QCOMPARE(handed, all);
+    // The report name without a folder is taken in the LIN folder.
+    QStringList expected = all;
+    expected[1] = QDir(all[0]).filePath(all[1]);
+    QCOMPARE(handed, expected);
   }
 }
 
@@ -340,6 +354,8 @@ void DialogTest::reportWrittenThroughDialog_data() {
   QTest::addColumn<QString>("output");
   QTest::addColumn<QStringList>("boxes");
   QTest::newRow("relative name, in the LIN folder") << "report.txt" << QStringList{kDone};
+  QTest::newRow("JSON by its extension") << "report.json" << QStringList{kDone};
+  QTest::newRow("HTML by its extension") << "report.HTM" << QStringList{kDone};
   QTest::newRow("unwritable path")
       << m_lin.filePath("missing/report.txt")
       << QStringList{"ERROR: Could not open the specified output file."};
@@ -358,15 +374,27 @@ void DialogTest::reportWrittenThroughDialog() {
   QCOMPARE(fields(dlg), typed);
   QCOMPARE(enabledControls(dlg), allControls());
 
-  const QByteArray written = readFile(QDir(m_lin.path()).filePath(output));
+  const QString path = QDir(m_lin.path()).filePath(output);
+  const QByteArray written = readFile(path);
+  QFile::remove(path);
   if (boxes == QStringList{kDone}) {
+    // The command line's report for the same inputs, written beside it.
+    const QString expectedPath = m_lin.filePath("expected-" + output);
     dravenor::SystemPlatform platform;
-    std::string expected;
-    QVERIFY(dravenor::build_report(m_lin.path().toStdString(),
-                                   dravenor::Players{"sam", "uma", "", ""}, platform, expected)
+    dravenor::ReportOptions options;
+    options.format = dravenor::format_for_path(output.toStdString());
+    QVERIFY(dravenor::generate_report(m_lin.path().toStdString(), "sam", "uma", "", "",
+                                      expectedPath.toStdString(), platform, options)
                 .ok());
-    QVERIFY(!expected.empty());
-    QCOMPARE(written, QByteArray::fromStdString(expected));
+    const QByteArray expected = readFile(expectedPath);
+    QFile::remove(expectedPath);
+    QVERIFY(!expected.isEmpty());
+    if (options.format == dravenor::ReportFormat::kHtml) {
+      // The page tells when it was made; its start shows the format.
+      QVERIFY(written.startsWith("<!DOCTYPE html>"));
+    } else {
+      QCOMPARE(written, expected);
+    }
   } else {
     QVERIFY(written.isNull());
   }
@@ -376,13 +404,13 @@ void DialogTest::runOutcomeShown_data() {
   QTest::addColumn<RunFunction>("run");
   QTest::addColumn<QStringList>("boxes");
 
+  // The engine passes each notice once; the dialog shows them in their order.
   const RunFunction notices = [](const ReportRequest&, dravenor::Platform& p) {
-    p.notice("Error", "Bad strain in to_index.");
     p.notice("Error", "Bad strain in to_index.");
     p.notice("Error", "Unknown bid index.");
     return dravenor::Status::Ok();
   };
-  QTest::newRow("notices once each, then success")
+  QTest::newRow("notices in order, then success")
       << notices
       << QStringList{"Bad strain in to_index.: Error", "Unknown bid index.: Error", kDone};
   QTest::newRow("failure with its own box")
@@ -502,12 +530,74 @@ void DialogTest::outputFileChooser() {
     return true;
   };
   QTest::mouseClick(button(dlg, "selectOutputButton"), Qt::LeftButton);
-  QCOMPARE(settings, QString("open any-file Text files (*.txt) txt"));
+  QCOMPARE(settings, QString("open any-file Text files (*.txt);HTML files (*.html *.htm);"
+                             "JSON files (*.json) txt"));
   QCOMPARE(output->text(), m_lin.filePath("week1.txt"));
+
+  // Choosing another kind of file gives a bare name that kind's extension.
+  for (const auto& [filter, suffix] : {std::pair{"HTML files (*.html *.htm)", "html"},
+                                       std::pair{"JSON files (*.json)", "json"}}) {
+    dlg.fileDialog = [&, filter = filter](QFileDialog& dialog) {
+      dialog.selectNameFilter(filter);
+      emit dialog.filterSelected(filter);  // as the dialog does when the user picks it
+      dialog.selectFile(m_lin.filePath("week2"));
+      return true;
+    };
+    QTest::mouseClick(button(dlg, "selectOutputButton"), Qt::LeftButton);
+    QCOMPARE(output->text(), m_lin.filePath(QStringLiteral("week2.") + suffix));
+  }
 
   dlg.fileDialog = nullptr;  // cancelled
   QTest::mouseClick(button(dlg, "selectOutputButton"), Qt::LeftButton);
-  QCOMPARE(output->text(), m_lin.filePath("week1.txt"));
+  QCOMPARE(output->text(), m_lin.filePath("week2.json"));
+}
+
+void DialogTest::doneBoxOpensTheReport() {
+  for (const bool press : {false, true}) {
+    TestDialog dlg;
+    dlg.pressOpenReport = press;
+    fill(dlg, {m_lin.path(), "report.txt", "sam"});
+    QTest::mouseClick(button(dlg, "generateButton"), Qt::LeftButton);
+    QTRY_VERIFY(!dlg.isRunning());
+    QCOMPARE(dlg.boxes, QStringList{kDone});
+    QCOMPARE(dlg.opened, press ? QStringList{m_lin.filePath("report.txt")} : QStringList());
+  }
+}
+
+void DialogTest::realBoxesShowPlainTextAndTheirButtons() {
+  // The real boxes, answered by a timer once they are up: texts from files are plain text, and
+  // the "Done!" box has OK as its default beside "Open Report".
+  struct Boxes : CdravenorDlg {
+    using CdravenorDlg::showDone;
+    using CdravenorDlg::showMessage;
+  } boxes;
+  QStringList seen;
+  const auto answer = [&](const char* press) {
+    QTimer::singleShot(0, [&seen, press] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box) return;
+      QStringList buttons;
+      for (QAbstractButton* b : box->buttons()) buttons.append(b->text());
+      buttons.sort();
+      seen.append(QStringLiteral("%1|%2|%3|%4|%5")
+                      .arg(box->windowTitle(), box->text(),
+                           box->textFormat() == Qt::PlainText ? "plain" : "rich",
+                           buttons.join(','),
+                           box->defaultButton() ? box->defaultButton()->text() : "none"));
+      for (QAbstractButton* b : box->buttons()) {
+        if (b->text() == QLatin1String(press)) b->click();
+      }
+    });
+  };
+  answer("OK");
+  boxes.showMessage("<b>bold.lin</b>", "problem contract");
+  answer("OK");
+  QVERIFY(!boxes.showDone("Report successfully generated.", "Done!"));
+  answer("Open Report");
+  QVERIFY(boxes.showDone("Report successfully generated.", "Done!"));
+  QCOMPARE(seen, (QStringList{"problem contract|<b>bold.lin</b>|plain|OK|none",
+                              "Done!|Report successfully generated.|plain|OK,Open Report|OK",
+                              "Done!|Report successfully generated.|plain|OK,Open Report|OK"}));
 }
 
 void DialogTest::templateGeometry_data() {

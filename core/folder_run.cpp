@@ -1,0 +1,142 @@
+#include "folder_run.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace dravenor {
+
+bool lin_name_less(const std::string& a, const std::string& b) {
+  const auto upper = [](char c) {
+    return static_cast<unsigned char>((c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c);
+  };
+  const std::size_t n = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    const unsigned char x = upper(a[i]), y = upper(b[i]);
+    if (x != y) return x < y;
+  }
+  if (a.size() != b.size()) return a.size() < b.size();
+  return a < b;
+}
+
+namespace {
+
+struct FileResult {
+  std::unique_ptr<Status> failure;  // kept apart: most files have none, and results are many
+  BoardSet boards;
+  std::atomic<bool> ready{false};
+};
+
+// Reads and tallies one file. Nothing here throws but an allocation that the file is too large
+// for; the file is then named as unreadable.
+Status read_one(const std::string& folder, const std::string& name, const Players& players,
+                Platform& platform, std::string& text, LinFile& file, BoardSet& boards) {
+  try {
+    Status status = platform.read_lin_file(folder, name, text);
+    if (!status.ok()) return status;
+    status = read_lin(text, name, players, file);
+    if (!status.ok()) {
+      return Status::Error(status.code(), platform.lin_path(folder, name), status.message(),
+                           status.box_text(), status.box_title());
+    }
+    boards.add(file);
+    return Status::Ok();
+  } catch (const std::bad_alloc&) {
+    file = LinFile();
+    text = std::string();
+    return cannot_read_lin(platform.lin_path(folder, name));
+  }
+}
+
+// Reads the files on `threads` threads. The results join `all` in name order as soon as every
+// earlier file is done, so the report does not depend on which thread read which file and the
+// per-file results do not pile up.
+Status read_all(const std::string& folder, const std::vector<std::string>& names,
+                const Players& players, Platform& platform, unsigned threads, BoardSet& all) {
+  const std::size_t n = names.size();
+  std::vector<FileResult> results(n);
+  std::atomic<std::size_t> next{0};
+  std::atomic<std::size_t> done{0};
+  std::atomic<std::size_t> first_failure{n};
+  std::atomic<bool> stop{false};
+  std::mutex mutex;
+  std::condition_variable finished;
+  std::size_t workers_left = threads;
+
+  auto work = [&] {
+    std::string text;
+    LinFile file;
+    for (;;) {
+      const std::size_t i = next.fetch_add(1);
+      if (i >= n || stop.load() || i > first_failure.load()) break;
+      FileResult& r = results[i];
+      Status status = read_one(folder, names[i], players, platform, text, file, r.boards);
+      if (!status.ok()) {
+        r.failure = std::make_unique<Status>(std::move(status));
+        std::size_t seen = first_failure.load();
+        while (i < seen && !first_failure.compare_exchange_weak(seen, i)) {
+        }
+      }
+      r.ready.store(true, std::memory_order_release);
+      done.fetch_add(1);
+    }
+    std::lock_guard<std::mutex> lock(mutex);
+    if (--workers_left == 0) finished.notify_all();
+  };
+
+  std::size_t merged = 0;
+  const auto merge_ready = [&] {
+    for (; merged < n && results[merged].ready.load(std::memory_order_acquire); ++merged) {
+      if (results[merged].failure) return;
+      all.append(std::move(results[merged].boards));
+    }
+  };
+
+  std::vector<std::thread> pool;
+  for (unsigned t = 0; t < threads; ++t) pool.emplace_back(work);
+  {
+    std::unique_lock<std::mutex> lock(mutex);
+    while (!finished.wait_for(lock, std::chrono::milliseconds(25),
+                              [&] { return workers_left == 0; })) {
+      lock.unlock();
+      merge_ready();
+      platform.progress(done.load(), n);
+      if (platform.cancelled()) stop.store(true);
+      lock.lock();
+    }
+  }
+  for (std::thread& t : pool) t.join();
+  if (stop.load() || platform.cancelled()) {
+    return Status::Error(Status::Code::kCancelled, "", "The report was cancelled.");
+  }
+  platform.progress(n, n);
+
+  if (first_failure.load() < n) return *results[first_failure.load()].failure;
+  merge_ready();
+  return Status::Ok();
+}
+
+}  // namespace
+
+Status read_folder(const std::string& lin_directory, const Players& players, Platform& platform,
+                   BoardSet& g_files, unsigned threads) {
+  g_files = BoardSet();
+  std::vector<std::string> names;
+  Status status = platform.list_lin_files(lin_directory, names);
+  if (!status.ok()) return status;
+  std::sort(names.begin(), names.end(), lin_name_less);
+  if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
+  threads = static_cast<unsigned>(std::min<std::size_t>(threads, std::max<std::size_t>(1, names.size())));
+  status = read_all(lin_directory, names, players, platform, threads, g_files);
+  if (!status.ok()) g_files = BoardSet();
+  return status;
+}
+
+}  // namespace dravenor

@@ -1,0 +1,26 @@
+// The folder run: lists the LIN files of a folder, reads them on several threads in name order,
+// and merges what each file brings into one BoardSet in that order, telling the platform the
+// progress and stopping when it asks.
+#pragma once
+
+#include <string>
+
+#include "board_set.h"
+#include "lin_file.h"
+#include "platform.h"
+#include "status.h"
+
+namespace dravenor {
+
+// Reads the LIN files of `lin_directory` into `g_files` in name order (lin_name_less), on
+// `threads` readers at once (0: one per processor core). Fails on a folder that cannot be read,
+// a LIN file that cannot be read or is malformed (the first such file in name order), or a run
+// the platform cancelled; `g_files` is then empty.
+Status read_folder(const std::string& lin_directory, const Players& players, Platform& platform,
+                   BoardSet& g_files, unsigned threads = 0);
+
+// The order in which the files of a folder are read: the bytes compared with ASCII letters as
+// upper case, a name before the longer names it begins, then the plain bytes.
+bool lin_name_less(const std::string& a, const std::string& b);
+
+}  // namespace dravenor

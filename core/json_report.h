@@ -1,0 +1,34 @@
+// The report as one JSON document (format "dravenor-report", version 1; docs/report-json.md):
+// the names and the folder, the files read, the summary tallies by the declarer's role, the three
+// opening tables and the four auction trees, each node nesting its children. Every IMP figure is
+// the 32-bit tally itself; no quotients. Written as the figures come, so memory stays bounded.
+#pragma once
+
+#include <vector>
+
+#include "rendering.h"
+#include "statistics.h"
+
+namespace dravenor {
+
+class JsonReport : public FigureSink {
+ public:
+  JsonReport(const ReportHeading& heading, ReportOutput& out) : heading_(heading), out_(out) {}
+
+  void summary(const SummaryTallies& tallies) override;
+  void openings(const OpeningTallies& tallies) override;
+  void begin_tree(Role dealer_role) override;
+  void begin_node(const TreeNode& node) override;
+  void end_node(const TreeNode& node) override;
+  void end_tree(Role dealer_role) override;
+  void end_report() override;
+
+ private:
+  const ReportHeading& heading_;
+  ReportOutput& out_;
+  bool first_tree_ = true;
+  // One entry per open node: whether it has written a child yet.
+  std::vector<bool> has_child_;
+};
+
+}  // namespace dravenor

@@ -1,0 +1,71 @@
+// What the renderings of a report share: the formats, the facts a heading shows, and the text on
+// its way out in pieces.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "board_set.h"
+#include "lin_file.h"
+#include "platform.h"
+
+namespace dravenor {
+
+enum class ReportFormat { kText, kHtml, kJson };
+
+// "text", "html" or "json"; false for any other name.
+bool parse_report_format(std::string_view name, ReportFormat& format);
+
+// The format a report file's name asks for: ".html" or ".htm" HTML, ".json" JSON (letters in
+// any case), anything else text.
+ReportFormat format_for_path(std::string_view path);
+
+// The names the HTML and JSON renderings give the roles: "player", "lho", "partner", "rho".
+const char* role_key(Role role);
+
+// What a report says about itself, besides its figures.
+struct ReportHeading {
+  Players players;
+  std::string lin_dir;  // the folder read, as absolute as the platform can tell
+  FileCounts files;
+  std::size_t boards_counted = 0;
+  std::vector<SkippedFile> skipped;
+  std::string made_at;           // when the report was made, as it is shown
+  std::uint32_t min_boards = 1;  // the HTML tree leaves out nodes of fewer boards
+
+  // The opponents given, in order.
+  std::vector<std::string> opponents() const;
+};
+
+// The report on its way out: appended to in small steps and handed to the sink in pieces of
+// about kPieceSize bytes, so that the text is never held whole.
+class ReportOutput {
+ public:
+  static constexpr std::size_t kPieceSize = 64 * 1024;
+
+  explicit ReportOutput(const TextSink& sink) : sink_(sink) {}
+
+  std::string& text() { return text_; }
+  ReportOutput& operator+=(std::string_view piece) {
+    text_ += piece;
+    return *this;
+  }
+  // Hands the text on once it is a piece's worth.
+  void flush_if_full() {
+    if (text_.size() >= kPieceSize) flush();
+  }
+  // Hands on whatever is left.
+  void flush() {
+    if (!text_.empty()) sink_(text_);
+    text_.clear();
+  }
+
+ private:
+  std::string text_;
+  const TextSink& sink_;
+};
+
+}  // namespace dravenor

@@ -1,0 +1,182 @@
+#include "statistics.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+namespace dravenor {
+
+namespace {
+
+// Converts the stored calls for the report. A call with an odd strain raises its notice; the
+// notice is the same for every such call, so a run raises it once.
+class CallConverter {
+ public:
+  explicit CallConverter(Notifier& notices) : notices_(notices) {}
+
+  CallIndex operator()(std::uint8_t call) {
+    if ((call & CountedBoard::kOddStrain) && !noticed_) {
+      noticed_ = true;
+      notices_.notice(kBadStrainText, kBadStrainTitle);
+    }
+    return call & CountedBoard::kIndexMask;
+  }
+
+ private:
+  Notifier& notices_;
+  bool noticed_ = false;
+};
+
+// One board's share of the summary.
+void tally_declarer(const CountedBoard& b, SummaryTallies& t) {
+  if (b.declarer_role < 0) return;
+  t.sum[b.declarer_role] += b.imps;
+  t.num[b.declarer_role] += 1;
+}
+
+// One board's share of the opening tables: the first call of the player's side when it calls
+// first or second. A double or redouble there, or no call at all, leaves the board out.
+void tally_opening(const CountedBoard& b, OpeningTallies& t, CallConverter& convert) {
+  if (b.num_calls == 0 || b.dealer_role < 0) return;
+  bool for_player = false;
+  std::uint8_t call = 0;
+  switch (b.dealer_role) {
+    case kPlayer: for_player = true; call = b.calls[0]; break;
+    case kPartner: call = b.calls[0]; break;
+    case kRightHandOpponent:
+    case kLeftHandOpponent:
+      if (b.calls[0] != kPassIndex || b.num_calls < 2) return;
+      for_player = b.dealer_role == kRightHandOpponent;
+      call = b.calls[1];
+      break;
+    default: return;
+  }
+  const CallIndex i = convert(call);
+  if (i >= kOpeningRows) return;
+  OpeningTable& table = for_player ? t.player : t.partner;
+  table.imps[i] += b.imps;
+  table.num[i] += 1;
+}
+
+// The boards of a node's children: the members grouped by their next call, in visiting order
+// within each group; the boards of call i are grouped[start[i] .. start[i + 1]).
+struct Children {
+  std::vector<std::uint32_t> grouped;
+  std::uint32_t start[kNumCalls + 1] = {};
+
+  std::span<const std::uint32_t> of(int i) const {
+    return std::span<const std::uint32_t>(grouped).subspan(start[i], start[i + 1] - start[i]);
+  }
+};
+
+class TreeWalk {
+ public:
+  TreeWalk(const std::vector<CountedBoard>& boards, FigureSink& sink, CallConverter& convert)
+      : boards_(boards), sink_(sink), convert_(convert) {}
+
+  // The node of `prefix_` over `members` (the boards, in visiting order, of this dealer role
+  // whose auction begins with the prefix), then the sub-tree of every next call seen more than
+  // once, depth first in call-index order. Tallying the members in visiting order adds each
+  // node's floats exactly as a rescan of all boards would.
+  void visit(Role dealer_role, int depth, std::span<const std::uint32_t> members) {
+    if (depth == 0) return;
+    const std::size_t k = prefix_.size();
+    TreeNode node;
+    node.prefix = prefix_;
+    node.dealer_role = dealer_role;
+    node.depth = depth;
+    for (std::uint32_t m : members) {
+      const CountedBoard& b = boards_[m];
+      if (b.num_calls <= k) continue;
+      const CallIndex i = convert_(b.calls[k]);
+      node.call_imps[i] += b.imps;
+      node.call_count[i] += 1;
+    }
+    for (std::uint32_t count : node.call_count) node.total += count;
+    for (CallIndex c : prefix_) {
+      if (c < kPassIndex) node.first_row = c + 1;
+    }
+
+    sink_.begin_node(node);
+    if (depth > 1) {
+      const Children children = group(members, k);
+      for (int i = 0; i < kNumCalls; ++i) {
+        if (!node.descends(i)) continue;
+        prefix_.push_back(i);
+        visit(dealer_role, depth - 1, children.of(i));
+        prefix_.pop_back();
+      }
+    }
+    sink_.end_node(node);
+  }
+
+  void tree(Role dealer_role) {
+    std::vector<std::uint32_t> members;
+    for (std::size_t i = 0; i < boards_.size(); ++i) {
+      if (boards_[i].dealer_role == dealer_role) members.push_back(static_cast<std::uint32_t>(i));
+    }
+    prefix_.clear();
+    // Never outgrown, so the nodes' views of the prefix stay valid while their children run.
+    prefix_.reserve(kTreeDepth);
+    sink_.begin_tree(dealer_role);
+    visit(dealer_role, kTreeDepth, members);
+    sink_.end_tree(dealer_role);
+  }
+
+ private:
+  // A call with an odd strain matches no child, since the children's calls are canonical.
+  Children group(std::span<const std::uint32_t> members, std::size_t k) const {
+    Children children;
+    const auto next_call = [&](const CountedBoard& b) {
+      return b.num_calls > k && !(b.calls[k] & CountedBoard::kOddStrain) ? int{b.calls[k]} : -1;
+    };
+    for (std::uint32_t m : members) {
+      const int c = next_call(boards_[m]);
+      if (c >= 0) ++children.start[c + 1];
+    }
+    for (int i = 0; i < kNumCalls; ++i) children.start[i + 1] += children.start[i];
+    children.grouped.resize(children.start[kNumCalls]);
+    std::uint32_t next[kNumCalls];
+    std::copy(children.start, children.start + kNumCalls, next);
+    for (std::uint32_t m : members) {
+      const int c = next_call(boards_[m]);
+      if (c >= 0) children.grouped[next[c]++] = m;
+    }
+    return children;
+  }
+
+  const std::vector<CountedBoard>& boards_;
+  FigureSink& sink_;
+  CallConverter& convert_;
+  std::vector<CallIndex> prefix_;
+};
+
+}  // namespace
+
+std::int32_t OpeningTable::total() const {
+  std::int32_t n = 0;
+  for (std::int32_t count : num) n += count;
+  return n;
+}
+
+void compute_figures(const BoardSet& g_files, FigureSink& sink, Notifier& notices) {
+  CallConverter convert(notices);
+
+  SummaryTallies summary;
+  for (const CountedBoard& b : g_files.boards) tally_declarer(b, summary);
+  sink.summary(summary);
+
+  OpeningTallies openings;
+  for (const CountedBoard& b : g_files.boards) tally_opening(b, openings, convert);
+  for (int i = 0; i < kOpeningRows; ++i) {
+    openings.total.num[i] = openings.partner.num[i] + openings.player.num[i];
+    openings.total.imps[i] = openings.partner.imps[i] + openings.player.imps[i];
+  }
+  sink.openings(openings);
+
+  TreeWalk walk(g_files.boards, sink, convert);
+  for (Role dealer_role : kTreeOrder) walk.tree(dealer_role);
+  sink.end_report();
+}
+
+}  // namespace dravenor

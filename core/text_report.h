@@ -1,0 +1,23 @@
+// The plain-text report: the summary, the Player, Partner and Total opening tables, and the four
+// auction trees, line for line as the original tool writes them.
+#pragma once
+
+#include "rendering.h"
+#include "statistics.h"
+
+namespace dravenor {
+
+class TextReport : public FigureSink {
+ public:
+  explicit TextReport(ReportOutput& out) : out_(out) {}
+
+  void summary(const SummaryTallies& tallies) override;
+  void openings(const OpeningTallies& tallies) override;
+  void begin_node(const TreeNode& node) override;
+  void end_report() override { out_.flush(); }
+
+ private:
+  ReportOutput& out_;
+};
+
+}  // namespace dravenor

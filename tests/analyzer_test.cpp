@@ -1,0 +1,144 @@
+// The report's entry: the output path taken as given, the report streamed whole to its file, the
+// earlier report kept on every failure, and the format a file name asks for.
+#include "analyzer.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "test_support.h"
+
+namespace dravenor {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::BoardSpec;
+using testing::lin_text;
+using testing::MemoryPlatform;
+using testing::slurp;
+using testing::TempDir;
+
+const Players kSamAlone{"sam", "", "", ""};
+
+TEST(GenerateReport, RelativeOutputIsTakenFromTheWorkingDirectory) {
+  TempDir lin, work;
+  lin.write("a.lin", lin_text({{"3NS=", "1", "", "sam,x,y,z", '1', "1N p p p"}}));
+  const fs::path before = fs::current_path();
+  fs::current_path(work.path());
+  SystemPlatform platform;
+  const Status s = generate_report(lin.path().string(), "sam", "", "", "", "report.txt", platform);
+  fs::current_path(before);
+  ASSERT_TRUE(s.ok()) << s.ToString();
+  EXPECT_EQ(slurp(work / "report.txt").rfind("Stats for declaring:\n\t1.000000 total IMPS\n", 0),
+            0u);
+  EXPECT_FALSE(fs::exists(lin / "report.txt"));
+  // Only the report is left behind, no temporary file.
+  int entries = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(work.path())) ++entries;
+  EXPECT_EQ(entries, 1);
+}
+
+TEST(GenerateReport, StreamedReportIsTheWholeText) {
+  // Enough boards with repeated auction starts that every format runs to many pieces.
+  TempDir dir;
+  MemoryPlatform memory;
+  std::mt19937 random(7);
+  const char* calls[] = {"1C", "1D", "1H", "p", "d"};
+  for (int f = 0; f < 120; ++f) {
+    std::vector<BoardSpec> boards;
+    for (int b = 0; b < 12; ++b) {
+      std::string auction;
+      for (int c = 0; c < 6; ++c) {
+        auction += calls[random() % 5];
+        auction += ' ';
+      }
+      boards.push_back({"3NS=", std::to_string(random() % 13), "", "sam,x,y,z",
+                        char('1' + random() % 4), auction});
+    }
+    std::string name = "f";  // built in steps: GCC 12 warns wrongly on "f" + std::string
+    name += std::to_string(100 + f);
+    name += ".lin";
+    dir.write(name, lin_text(boards));
+    memory.files[name] = lin_text(boards);
+  }
+  SystemPlatform platform;
+  for (const ReportFormat format : {ReportFormat::kText, ReportFormat::kHtml, ReportFormat::kJson}) {
+    ReportOptions options;
+    options.format = format;
+    options.made_at = "then";
+    const std::string whole = testing::report_text(memory, kSamAlone, options);
+    ASSERT_GT(whole.size(), ReportOutput::kPieceSize);
+    ASSERT_TRUE(
+        generate_report(dir.path().string(), "sam", "", "", "", (dir / "r").string(), platform,
+                        options)
+            .ok());
+    // The heading names the folder as the platform does; the rest is the same.
+    std::string on_disk = slurp(dir / "r");
+    const std::string folder = fs::absolute(dir.path()).lexically_normal().string();
+    for (std::size_t at; (at = on_disk.find(folder)) != std::string::npos;) {
+      on_disk.replace(at, folder.size(), MemoryPlatform::kFolder);
+    }
+    EXPECT_EQ(on_disk, whole);
+  }
+}
+
+TEST(GenerateReport, FailuresLeaveTheEarlierReport) {
+  TempDir dir;
+  dir.write("report.txt", "earlier report");
+  dir.write("a.lin", "vg|E,IMP Pairs,P,1,1|\nrs|3NN|\n");
+  SystemPlatform platform;
+  const std::string out = (dir / "report.txt").string();
+  Status s = generate_report(dir.path().string(), "sam", "", "", "", out, platform);
+  EXPECT_EQ(s.box_title(), "problem contract");
+  EXPECT_EQ(s.box_text(), "a.lin");
+  EXPECT_EQ(s.file(), (dir / "a.lin").string());
+  EXPECT_EQ(slurp(out), "earlier report");
+
+  s = generate_report((dir / "missing").string(), "sam", "", "", "", out, platform);
+  EXPECT_EQ(s.message(), kCannotReadFolder);
+  EXPECT_EQ(s.file(), (dir / "missing").string());
+  EXPECT_EQ(slurp(out), "earlier report");
+
+  fs::remove(dir / "a.lin");
+  for (const fs::path& target : {dir / "no" / "such" / "r.txt", dir.path()}) {
+    s = generate_report(dir.path().string(), "sam", "", "", "", target.string(), platform);
+    EXPECT_EQ(s.box_text(), "Could not open the specified output file.");
+    EXPECT_EQ(s.box_title(), "ERROR");
+  }
+}
+
+TEST(ReportFormat, FollowsTheNameOrTheExtension) {
+  const std::pair<const char*, ReportFormat> by_path[] = {
+      {"r.txt", ReportFormat::kText},     {"r", ReportFormat::kText},
+      {"-", ReportFormat::kText},         {"r.html", ReportFormat::kHtml},
+      {"R.HTM", ReportFormat::kHtml},     {"/a.json/r.Json", ReportFormat::kJson},
+      {"r.json.txt", ReportFormat::kText}, {"html", ReportFormat::kText},
+      {".json", ReportFormat::kJson},
+  };
+  for (const auto& [path, format] : by_path) EXPECT_EQ(format_for_path(path), format) << path;
+  ReportFormat format = ReportFormat::kText;
+  EXPECT_TRUE(parse_report_format("json", format));
+  EXPECT_EQ(format, ReportFormat::kJson);
+  EXPECT_TRUE(parse_report_format("html", format));
+  EXPECT_EQ(format, ReportFormat::kHtml);
+  for (const char* name : {"JSON", "txt", "", "htm"}) {
+    EXPECT_FALSE(parse_report_format(name, format)) << name;
+  }
+}
+
+TEST(CurrentTime, ReadsAsADateAndATimeInUtc) {
+  const std::string now = current_time_text();
+  ASSERT_EQ(now.size(), 20u) << now;
+  EXPECT_EQ(now.substr(0, 2), "20");
+  EXPECT_EQ(now[4], '-');
+  EXPECT_EQ(now[10], ' ');
+  EXPECT_EQ(now[13], ':');
+  EXPECT_EQ(now.substr(16), " UTC");
+}
+
+}  // namespace
+}  // namespace dravenor

@@ -1,0 +1,93 @@
+// The folder run: the file order, the same result whatever the number of reader threads, the
+// first failing file in name order, and cancelling.
+#include "folder_run.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "analyzer.h"
+#include "test_support.h"
+
+namespace dravenor {
+namespace {
+
+using testing::BoardSpec;
+using testing::lin_text;
+using testing::MemoryPlatform;
+
+const Players kSamAlone{"sam", "", "", ""};
+
+class FolderRun : public ::testing::Test {
+ protected:
+  MemoryPlatform platform;
+};
+
+TEST_F(FolderRun, SameReportWhateverTheThreadCount) {
+  std::vector<BoardSpec> boards;
+  const char* auctions[] = {"1N p 3N p p p", "1C p 1H p 1S p 4S p p p", "p p 1D d r p p p",
+                            "2H p 4H p p p", "p p p p"};
+  for (int f = 0; f < 40; ++f) {
+    boards.clear();
+    for (int b = 0; b < 12; ++b) {
+      const int k = (f * 7 + b * 3) % 5;
+      std::string score = std::to_string((f * 13 + b * 5) % 17);
+      score += ".5";
+      boards.push_back({"3NS=", score, "", "sam,x,wren,z", char('1' + (f + b) % 4), auctions[k]});
+    }
+    std::string name = "t";
+    name += std::to_string(f);
+    name += ".lin";
+    platform.files[name] = lin_text(boards);
+  }
+  for (const ReportFormat format : {ReportFormat::kText, ReportFormat::kJson}) {
+    ReportOptions one_thread, four_threads;
+    one_thread.format = four_threads.format = format;
+    one_thread.threads = 1;
+    four_threads.threads = 4;
+    EXPECT_EQ(testing::report_text(platform, kSamAlone, one_thread),
+              testing::report_text(platform, kSamAlone, four_threads));
+  }
+}
+
+TEST_F(FolderRun, FirstFailingFileInNameOrderWins) {
+  platform.files["b.lin"] = "vg|E,IMP Pairs,P,2,1|\n";
+  platform.files["c.lin"] = "vg|E|\n";
+  platform.files["a.lin"] = lin_text({{"3NS=", "1", "", "sam,x,y,z", '1', "1N p p p"}});
+  BoardSet g_files;
+  const Status s = read_folder(MemoryPlatform::kFolder, kSamAlone, platform, g_files);
+  EXPECT_EQ(s.message(), "starting board number not 1 for b.lin");
+  EXPECT_EQ(s.file(), "/lin/b.lin");
+  EXPECT_TRUE(g_files.boards.empty());
+}
+
+TEST_F(FolderRun, CancelledRunWritesNothing) {
+  class Cancelling : public MemoryPlatform {
+    bool cancelled() override { return true; }
+  } cancelling;
+  cancelling.files["a.lin"] = lin_text({{"3NS=", "1", "", "sam,x,y,z", '1', "1N p p p"}});
+  const Status s =
+      generate_report(MemoryPlatform::kFolder, "sam", "", "", "", "r.txt", cancelling);
+  EXPECT_EQ(s.code(), Status::Code::kCancelled);
+  EXPECT_TRUE(cancelling.written.empty());
+}
+
+TEST(FileOrder, UpperCasedBytesThenLengthThenPlainName) {
+  const std::pair<std::vector<std::string>, std::vector<std::string>> cases[] = {
+      {{"b.lin", "a.LIN", "A.lin", "_x.lin", "B2.lin", "ab.lin"},
+       {"A.lin", "a.LIN", "ab.lin", "b.lin", "B2.lin", "_x.lin"}},
+      // A name that begins another (letters as upper case) comes first, before the plain bytes
+      // are compared.
+      {{"A.lin.lin", "a.lin"}, {"a.lin", "A.lin.lin"}},
+  };
+  for (auto [names, expected] : cases) {
+    std::sort(names.begin(), names.end(), lin_name_less);
+    EXPECT_EQ(names, expected);
+  }
+}
+
+}  // namespace
+}  // namespace dravenor

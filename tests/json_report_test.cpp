@@ -1,0 +1,191 @@
+// The JSON rendering, read back with a real JSON parser: the document's layout, the figures
+// against the text report's, the floats written shortest, and any name giving a valid document.
+#include "json_report.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "format.h"
+#include "test_support.h"
+
+namespace dravenor {
+namespace {
+
+using nlohmann::json;
+using testing::BoardSpec;
+using testing::lin_text;
+using testing::MemoryPlatform;
+
+const Players kSamAlone{"sam", "", "", ""};
+
+json json_report(MemoryPlatform& platform, const Players& players) {
+  ReportOptions options;
+  options.format = ReportFormat::kJson;
+  const std::string text = testing::report_text(platform, players, options);
+  EXPECT_TRUE(json::accept(text)) << text.substr(0, 2000);
+  return json::parse(text, nullptr, false);
+}
+
+// One node of an auction tree as both renderings show it: the prefix, the header number and the
+// rows, with each row's average IMPs as the text prints it.
+struct NodeView {
+  std::string auction;
+  long long boards = 0;
+  std::vector<std::string> rows;
+  bool operator==(const NodeView&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const NodeView& n) {
+  os << "[" << n.auction << "] " << n.boards;
+  for (const std::string& r : n.rows) os << " | " << r;
+  return os;
+}
+
+std::string row_view(const std::string& call, long long count, double average) {
+  std::string row = call + " " + std::to_string(count) + " ";
+  append_fixed(row, average, 6, 10);
+  return row;
+}
+
+// The nodes of the text report, in its order.
+std::vector<NodeView> text_nodes(const std::string& report) {
+  std::vector<NodeView> nodes;
+  std::istringstream in(report);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("Initial Auction: ", 0) == 0) {
+      nodes.push_back({line.substr(17), 0, {}});
+    } else if (!nodes.empty() && line.rfind("Bid | Count", 0) == 0) {
+      nodes.back().boards = std::stoll(line.substr(line.rfind('=') + 1));
+    } else if (!nodes.empty() && line.size() > 31 && line[4] == '|') {
+      // " 1C |     2 | 0.50 |   1.500000 | 0.750000"
+      std::string call = line.substr(0, 3);
+      call.erase(0, call.find_first_not_of(' '));
+      const long long count = std::stoll(line.substr(5, 7));
+      const std::string average = line.substr(21, 10);
+      nodes.back().rows.push_back(call + " " + std::to_string(count) + " " + average);
+    }
+  }
+  return nodes;
+}
+
+void json_nodes(const json& node, std::vector<NodeView>& nodes) {
+  NodeView view;
+  for (const json& call : node["auction"]) {
+    if (!view.auction.empty()) view.auction += " - ";
+    view.auction += call.get<std::string>();
+  }
+  view.boards = node["boards"].get<long long>();
+  for (const json& row : node["next"]) {
+    const long long count = row["boards"].get<long long>();
+    const float imps = row["imps"].get<float>();
+    view.rows.push_back(row_view(row["call"], count, static_cast<double>(imps) / count));
+  }
+  nodes.push_back(view);
+  for (const json& child : node["children"]) json_nodes(child, nodes);
+}
+
+TEST(JsonReport, ClubFolderAsData) {
+  MemoryPlatform platform;
+  platform.files = testing::club_files();
+  const json doc = json_report(platform, {"sam", "", "uma", ""});
+  EXPECT_EQ(doc["format"], "dravenor-report");
+  EXPECT_EQ(doc["version"], 1);
+  EXPECT_EQ(doc["player"], "sam");
+  EXPECT_EQ(doc["partner"], "");
+  EXPECT_EQ(doc["opponents"], json::array({"uma"}));
+  EXPECT_EQ(doc["lin_dir"], MemoryPlatform::kFolder);
+  EXPECT_EQ(doc["files"], json::parse(R"({"read": 3, "imp_pairs": 2, "team_matches": 0,
+                                          "other": 1})"));
+  EXPECT_EQ(doc["skipped"], json::array());
+  ASSERT_EQ(doc["openings"]["player"].size(), 36u);
+  EXPECT_EQ(doc["openings"]["total"][35]["call"], "P");
+  ASSERT_EQ(doc["trees"].size(), 4u);
+  const char* dealers[] = {"player", "partner", "lho", "rho"};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(doc["trees"][i]["dealer"], dealers[i]);
+  long long counted = 0;
+  for (const char* role : {"player", "lho", "partner", "rho"}) {
+    counted += doc["summary"][role]["boards"].get<long long>();
+  }
+  EXPECT_LE(counted, doc["boards_counted"].get<long long>());
+}
+
+TEST(JsonReport, FiguresAreTheTextReportsFigures) {
+  // A folder of varied auctions: every node, row and sum of the JSON against the text.
+  MemoryPlatform platform;
+  std::mt19937 random(11);
+  const char* calls[] = {"1C", "1D", "1H", "1S", "1N", "2C", "p", "p", "d", "r", "3n"};
+  for (int f = 0; f < 30; ++f) {
+    std::vector<BoardSpec> boards;
+    for (int b = 0; b < 12; ++b) {
+      std::string auction;
+      for (int c = 0, n = 2 + random() % 9; c < n; ++c) {
+        auction += calls[random() % 11];
+        auction += ' ';
+      }
+      const std::string score = std::to_string(random() % 9) + "." + std::to_string(random() % 10);
+      boards.push_back({"3NS=", score, "", "sam,x,y,z", char('1' + random() % 4), auction});
+    }
+    std::string name = "f";  // built in steps: GCC 12 warns wrongly on "f" + std::string
+    name += std::to_string(f);
+    platform.files[name + ".lin"] = lin_text(boards);
+  }
+  const std::string text = testing::report_text(platform, kSamAlone);
+  const json doc = json_report(platform, kSamAlone);
+  std::vector<NodeView> from_json;
+  for (const json& tree : doc["trees"]) json_nodes(tree["root"], from_json);
+  const std::vector<NodeView> from_text = text_nodes(text);
+  ASSERT_GT(from_text.size(), 100u);
+  ASSERT_EQ(from_json.size(), from_text.size());
+  for (std::size_t i = 0; i < from_text.size(); ++i) EXPECT_EQ(from_json[i], from_text[i]) << i;
+
+  // The summary's sums give the text's declaring line.
+  const double declaring = static_cast<double>(doc["summary"]["player"]["imps"].get<float>()) +
+                           doc["summary"]["partner"]["imps"].get<float>();
+  std::string line = "Stats for declaring:\n\t";
+  append_fixed(line, declaring);
+  EXPECT_EQ(text.rfind(line, 0), 0u) << line;
+}
+
+TEST(JsonReport, ImpsAreTheShortestDecimalOfTheFloat) {
+  MemoryPlatform platform;
+  platform.files["a.lin"] = lin_text({{"3NS=", "0.1", "", "sam,x,y,z", '1', "1N p"},
+                                      {"3NS=", "4.5", "", "sam,x,y,z", '1', "1C p"},
+                                      {"3NS=", "1e39", "", "sam,x,y,z", '3', "2C p"}});
+  ReportOptions options;
+  options.format = ReportFormat::kJson;
+  const std::string text = testing::report_text(platform, kSamAlone, options);
+  EXPECT_NE(text.find(R"({"call": "1N", "boards": 1, "imps": 0.1})"), std::string::npos);
+  EXPECT_NE(text.find(R"({"call": "1C", "boards": 1, "imps": 4.5})"), std::string::npos);
+  // An infinite tally is null; 4.5 + 0.1 in float is 4.6 read back.
+  EXPECT_NE(text.find(R"("player": {"boards": 3, "imps": null})"), std::string::npos) << text;
+  EXPECT_TRUE(json::accept(text));
+}
+
+TEST(JsonReport, AnyNameGivesAValidDocument) {
+  const std::pair<std::string, std::string> names[] = {
+      {"caf\xc3\xa9", "caf\xc3\xa9"},              // UTF-8 is kept
+      {"J\xe4rvi", "J\xc3\xa4rvi"},                // Latin-1 is read as such
+      {"a\"b\\c/</script>", "a\"b\\c/</script>"},  // quotes and markup are only text
+      {std::string("n\0l\x01\n\t", 6), std::string("n\0l\x01\n\t", 6)},
+      {"\xed\xa0\x80", "\xc3\xad\xc2\xa0\xc2\x80"},  // an encoded surrogate is not UTF-8
+      {"\xc0\xaf", "\xc3\x80\xc2\xaf"},              // nor an overlong form
+  };
+  for (const auto& [name, expected] : names) {
+    SCOPED_TRACE(::testing::PrintToString(name));
+    MemoryPlatform platform;
+    platform.files["a.lin"] = lin_text({{"3NS=", "1", "", name + ",x,y,z", '1', "1N p"}});
+    const json doc = json_report(platform, {name, "y", name, ""});
+    ASSERT_TRUE(doc.is_object());
+    EXPECT_EQ(doc["player"], expected);
+    EXPECT_EQ(doc["partner"], "y");
+    EXPECT_EQ(doc["opponents"], json::array({expected}));
+  }
+}
+
+}  // namespace
+}  // namespace dravenor

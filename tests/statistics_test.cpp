@@ -1,0 +1,201 @@
+// The figures as data: the tree's nodes and their nesting, the opening totals, the notices; the
+// text they make is checked in text_report_test.cpp.
+#include "statistics.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "lin_file.h"
+#include "test_support.h"
+
+namespace dravenor {
+namespace {
+
+using testing::BoardSpec;
+using testing::CollectingNotifier;
+using testing::lin_text;
+
+const char* const kSouthSam = "sam,x,y,z";  // South, West, North, East: sam sits South
+
+// One node as the sink saw it.
+struct SeenNode {
+  Role dealer;
+  std::string auction;  // call names joined by blanks
+  int depth;
+  std::uint32_t total;
+  int first_row;
+  std::string rows;  // "CALL:count" for each call the node lists
+  int level;         // how many nodes were open around it
+};
+
+class RecordingSink : public FigureSink {
+ public:
+  void summary(const SummaryTallies& t) override { summary_tallies = t; }
+  void openings(const OpeningTallies& t) override { opening_tallies = t; }
+  void begin_tree(Role dealer) override { trees.push_back(dealer); }
+  void begin_node(const TreeNode& node) override {
+    SeenNode seen{node.dealer_role, "", node.depth, node.total, node.first_row, "", open_};
+    for (CallIndex c : node.prefix) {
+      if (!seen.auction.empty()) seen.auction += ' ';
+      seen.auction += call_name(c);
+    }
+    for (int i = 0; i < kNumCalls; ++i) {
+      if (!node.lists(i)) continue;
+      if (!seen.rows.empty()) seen.rows += ' ';
+      seen.rows += call_name(i);
+      seen.rows += ':';
+      seen.rows += std::to_string(node.call_count[i]);
+    }
+    nodes.push_back(seen);
+    ++open_;
+  }
+  void end_node(const TreeNode&) override { --open_; }
+  void end_report() override { ended = open_ == 0; }
+
+  SummaryTallies summary_tallies;
+  OpeningTallies opening_tallies;
+  std::vector<Role> trees;
+  std::vector<SeenNode> nodes;
+  bool ended = false;
+
+ private:
+  int open_ = 0;
+};
+
+BoardSet boards_of(const std::vector<BoardSpec>& specs) {
+  LinFile file;
+  EXPECT_TRUE(read_lin(lin_text(specs), "a.lin", {"sam", "", "", ""}, file).ok());
+  BoardSet set;
+  set.add(file);
+  return set;
+}
+
+class Figures : public ::testing::Test {
+ protected:
+  void compute(const std::vector<BoardSpec>& specs) {
+    compute_figures(boards_of(specs), sink, notices);
+  }
+  // The nodes of the tree with the player as dealer.
+  std::vector<SeenNode> player_tree() const {
+    std::vector<SeenNode> nodes;
+    for (const SeenNode& n : sink.nodes) {
+      if (n.dealer == kPlayer) nodes.push_back(n);
+    }
+    return nodes;
+  }
+
+  RecordingSink sink;
+  CollectingNotifier notices;
+};
+
+TEST_F(Figures, TreesComeInReportOrderAndNestTheirChildren) {
+  compute({{"3NS=", "1", "", kSouthSam, '1', "1N p 3N p p p"},
+           {"3NS=", "2", "", kSouthSam, '1', "1N p 2C p"},
+           {"3NS=", "4", "", kSouthSam, '1', "1C p"},
+           {"3NS=", "8", "", kSouthSam, '3', "p p"}});  // North, the partner, dealt
+  EXPECT_EQ(sink.trees, (std::vector<Role>{kPlayer, kPartner, kLeftHandOpponent,
+                                           kRightHandOpponent}));
+  EXPECT_TRUE(sink.ended);
+  const std::vector<SeenNode> tree = player_tree();
+  ASSERT_EQ(tree.size(), 3u);
+  EXPECT_EQ(tree[0].auction, "");
+  EXPECT_EQ(tree[0].rows, "1C:1 1N:2");
+  EXPECT_EQ(tree[1].auction, "1N");
+  EXPECT_EQ(tree[1].level, 1);
+  EXPECT_EQ(tree[1].rows, "P:2");
+  EXPECT_EQ(tree[2].auction, "1N P");
+  EXPECT_EQ(tree[2].level, 2);
+  EXPECT_EQ(tree[2].first_row, 5);
+  EXPECT_EQ(tree[2].rows, "2C:1 3N:1");
+  // The partner's tree follows with its own root.
+  EXPECT_EQ(sink.nodes[3].dealer, kPartner);
+  EXPECT_EQ(sink.nodes[3].level, 0);
+  EXPECT_EQ(sink.nodes[3].rows, "P:1");
+}
+
+TEST_F(Figures, TreeStopsBelowSevenCallsWithTheEighthListed) {
+  const char* const nine_calls = "1C p 1D p 1H p 1S p 1N";
+  compute({{"1NS=", "1", "", kSouthSam, '1', nine_calls},
+           {"1NS=", "2", "", kSouthSam, '1', nine_calls}});
+  const std::vector<SeenNode> tree = player_tree();
+  ASSERT_EQ(tree.size(), 8u);
+  const SeenNode& deepest = tree.back();
+  EXPECT_EQ(deepest.auction, "1C P 1D P 1H P 1S");
+  EXPECT_EQ(deepest.depth, 1);
+  EXPECT_EQ(deepest.level, 7);
+  EXPECT_EQ(deepest.rows, "P:2");
+}
+
+TEST_F(Figures, ListedCallsStartAboveThePrefixsLastBid) {
+  // After 1N 2C 1N the rows start above the last bid, 1N, not above the highest, 2C.
+  compute({{"1NS=", "1", "", kSouthSam, '1', "1N 2C 1N 2C p"},
+           {"1NS=", "2", "", kSouthSam, '1', "1N 2C 1N 2C"}});
+  const std::vector<SeenNode> tree = player_tree();
+  ASSERT_EQ(tree.size(), 5u);
+  EXPECT_EQ(tree[3].auction, "1N 2C 1N");
+  EXPECT_EQ(tree[3].first_row, 5);
+  EXPECT_EQ(tree[3].rows, "2C:2");
+  // One board goes on with a pass; the other's auction ends here and is not counted.
+  EXPECT_EQ(tree[4].auction, "1N 2C 1N 2C");
+  EXPECT_EQ(tree[4].total, 1u);
+  EXPECT_EQ(tree[4].rows, "P:1");
+}
+
+TEST_F(Figures, CallsBelowTheFirstRowCountButAreNotListed) {
+  compute({{"1SS=", "4", "", kSouthSam, '1', "1N p 1S p p"},
+           {"1SS=", "8", "", kSouthSam, '1', "1N p 1S p"}});
+  const std::vector<SeenNode> tree = player_tree();
+  ASSERT_GE(tree.size(), 4u);
+  EXPECT_EQ(tree[2].auction, "1N P");
+  EXPECT_EQ(tree[2].total, 2u);
+  EXPECT_EQ(tree[2].rows, "");
+  EXPECT_EQ(tree[3].auction, "1N P 1S");  // still followed down
+}
+
+TEST_F(Figures, OpeningTotalsArePartnerAndPlayerAdded) {
+  compute({{"1SS=", "1", "", kSouthSam, '1', "1H p"},   // the player opens 1H
+           {"1SS=", "2", "", kSouthSam, '3', "1H p"},   // the partner opens 1H
+           {"1SS=", "4", "", kSouthSam, '2', "p 1H"},   // West passed: the partner's 1H
+           {"1SS=", "8", "", kSouthSam, '4', "p 2C"},   // East passed: the player's 2C
+           {"1SS=", "16", "", kSouthSam, '4', "1D p"}}); // East opened: no one's
+  const OpeningTallies& t = sink.opening_tallies;
+  EXPECT_EQ(t.player.num[2], 1);
+  EXPECT_EQ(t.player.imps[2], 1.0f);
+  EXPECT_EQ(t.player.num[5], 1);
+  EXPECT_EQ(t.partner.num[2], 2);
+  EXPECT_EQ(t.partner.imps[2], 6.0f);
+  EXPECT_EQ(t.total.num[2], 3);
+  EXPECT_EQ(t.total.imps[2], 7.0f);
+  EXPECT_EQ(t.player.total() + t.partner.total(), t.total.total());
+  EXPECT_EQ(t.total.total(), 4);
+}
+
+TEST_F(Figures, OddStrainIsNoticedOnceAndFollowsNoChild) {
+  compute({{"2NS=", "1", "", kSouthSam, '1', "2n p"},
+           {"2NS=", "2", "", kSouthSam, '1', "2n p"},
+           {"2NS=", "4", "", kSouthSam, '3', "3x p"}});
+  EXPECT_EQ(notices.notices,
+            (std::vector<testing::Notice>{{"Error", "Bad strain in to_index."}}));
+  // Tallied as 2C and followed down, but no board's call is the canonical 2C.
+  const std::vector<SeenNode> tree = player_tree();
+  ASSERT_EQ(tree.size(), 2u);
+  EXPECT_EQ(tree[0].rows, "2C:2");
+  EXPECT_EQ(tree[1].auction, "2C");
+  EXPECT_EQ(tree[1].total, 0u);
+}
+
+TEST_F(Figures, NoBoardsGiveFourEmptyRoots) {
+  compute_figures(BoardSet(), sink, notices);
+  ASSERT_EQ(sink.nodes.size(), 4u);
+  for (const SeenNode& n : sink.nodes) {
+    EXPECT_EQ(n.total, 0u);
+    EXPECT_EQ(n.depth, kTreeDepth);
+  }
+  EXPECT_EQ(sink.summary_tallies.total_boards(), 0);
+  EXPECT_TRUE(notices.notices.empty());
+}
+
+}  // namespace
+}  // namespace dravenor
