@@ -30,8 +30,9 @@ class CliPlatform : public SystemPlatform {
     err_ << kProgram << ": warning: " << describe_notice(text, title) << "\n";
   }
 
-  Status write_file(const std::string& path, const TextProducer& produce) override {
-    if (path != "-") return SystemPlatform::write_file(path, produce);
+  // Standard output gets the bytes, whatever the format.
+  Status write_file(const std::string& path, WriteMode mode, const TextProducer& produce) override {
+    if (path != "-") return SystemPlatform::write_file(path, mode, produce);
     produce([&](std::string_view piece) { out_ << piece; });
     out_.flush();
     if (!out_) return Status::Error(Status::Code::kIoError, "-", kCannotWriteOutput);

@@ -54,7 +54,9 @@ Status generate_report(const std::string& lin_directory, const std::string& play
   heading.boards_counted = g_files.boards.size();
   heading.made_at = options.made_at.empty() ? current_time_text() : options.made_at;
   heading.min_boards = options.min_boards;
-  status = platform.write_file(output_path, [&](const TextSink& sink) {
+  const WriteMode mode =
+      options.format == ReportFormat::kText ? WriteMode::kText : WriteMode::kBytes;
+  status = platform.write_file(output_path, mode, [&](const TextSink& sink) {
     write_report(g_files, heading, options.format, platform, sink);
   });
   if (status.ok() && summary) *summary = g_files.summary();

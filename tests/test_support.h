@@ -3,9 +3,11 @@
 #pragma once
 
 #include <filesystem>
+#include <initializer_list>
 #include <map>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -36,7 +38,7 @@ class MemoryPlatform : public SystemPlatform {
   std::string lin_path(const std::string& folder, const std::string& name) override;
   Status read_lin_file(const std::string& folder, const std::string& name,
                        std::string& contents) override;
-  Status write_file(const std::string& path, const TextProducer& produce) override;
+  Status write_file(const std::string& path, WriteMode mode, const TextProducer& produce) override;
   std::string absolute_path(const std::string& path) override { return path; }
 
   std::map<std::string, std::string> files;
@@ -83,6 +85,9 @@ struct BoardSpec {
 
 // A LIN text of an IMP pairs event holding `boards`.
 std::string lin_text(const std::vector<BoardSpec>& boards, const std::string& kind = "IMP Pairs");
+
+// The parts joined into one text (GCC 12 warns wrongly on chains of "literal" + std::string).
+std::string cat(std::initializer_list<std::string_view> parts);
 
 // The contents of a file, or "" when it cannot be read.
 std::string slurp(const std::filesystem::path& path);
