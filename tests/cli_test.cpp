@@ -35,11 +35,12 @@ TEST(Cli, WritesTheReportToStandardOutput) {
   const CliRun r = cli({"--lin-dir", kClub, "--player", "sam", "--output", "-"});
   EXPECT_EQ(r.code, 0);
   EXPECT_EQ(r.out, source_file("tests/data/club_sam.txt"));
-  // Each distinct notice once, then what went in.
-  EXPECT_EQ(r.err,
-            "dravenor-report: warning: Bad strain in to_index.\n"
-            "dravenor-report: wrote standard output: 3 files read, 1 not IMP pairs events, "
-            "9 boards counted for sam\n");
+  // The warnings say where, then what went in.
+  EXPECT_EQ(r.err, testing::cat({"dravenor-report: warning: ",
+                                 (fs::path(kClub) / "friday.lin").string(),
+                                 ": board 2: Bad strain in to_index.\n"
+                                 "dravenor-report: wrote standard output: 3 files read, 1 not "
+                                 "IMP pairs events, 9 boards counted for sam\n"}));
 }
 
 TEST(Cli, RelativeOutputIsTakenFromTheCurrentDirectory) {

@@ -172,12 +172,15 @@ TEST_F(Figures, OpeningTotalsArePartnerAndPlayerAdded) {
   EXPECT_EQ(t.total.total(), 4);
 }
 
-TEST_F(Figures, OddStrainIsNoticedOnceAndFollowsNoChild) {
+TEST_F(Figures, OddStrainIsNoticedOncePerBoardAndFollowsNoChild) {
   compute({{"2NS=", "1", "", kSouthSam, '1', "2n p"},
            {"2NS=", "2", "", kSouthSam, '1', "2n p"},
-           {"2NS=", "4", "", kSouthSam, '3', "3x p"}});
-  EXPECT_EQ(notices.notices,
-            (std::vector<testing::Notice>{{"Error", "Bad strain in to_index."}}));
+           {"2NS=", "4", "", kSouthSam, '2', "1C p 1D p"},
+           {"2NS=", "8", "", kSouthSam, '3', "3x p"}});
+  // Each board converted in the openings and in its tree's nodes, but noticed once.
+  EXPECT_EQ(notices.located, (std::vector<std::string>{"a.lin: board 1", "a.lin: board 2",
+                                                       "a.lin: board 4"}));
+  EXPECT_EQ(notices.notices, std::vector<testing::Notice>(3, {"Error", "Bad strain in to_index."}));
   // Tallied as 2C and followed down, but no board's call is the canonical 2C.
   const std::vector<SeenNode> tree = player_tree();
   ASSERT_EQ(tree.size(), 2u);

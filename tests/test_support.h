@@ -18,12 +18,22 @@ namespace dravenor::testing {
 
 using Notice = std::pair<std::string, std::string>;  // text, title
 
+// The parts joined into one text (GCC 12 warns wrongly on chains of "literal" + std::string).
+std::string cat(std::initializer_list<std::string_view> parts);
+
+// Keeps the notices, and where they were about ("<file>: board <n>") where they say so.
 class CollectingNotifier : public Notifier {
  public:
   void notice(const std::string& text, const std::string& title) override {
     notices.emplace_back(text, title);
   }
+  void notice_at(const std::string& file, std::int64_t board, const std::string& text,
+                 const std::string& title) override {
+    located.push_back(cat({file, ": board ", std::to_string(board)}));
+    notice(text, title);
+  }
   std::vector<Notice> notices;
+  std::vector<std::string> located;
 };
 
 // A folder of LIN files held in memory (file name -> bytes) under the name kFolder; any other
@@ -85,9 +95,6 @@ struct BoardSpec {
 
 // A LIN text of an IMP pairs event holding `boards`.
 std::string lin_text(const std::vector<BoardSpec>& boards, const std::string& kind = "IMP Pairs");
-
-// The parts joined into one text (GCC 12 warns wrongly on chains of "literal" + std::string).
-std::string cat(std::initializer_list<std::string_view> parts);
 
 // The contents of a file, or "" when it cannot be read.
 std::string slurp(const std::filesystem::path& path);
