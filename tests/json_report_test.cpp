@@ -114,6 +114,23 @@ TEST(JsonReport, ClubFolderAsData) {
   EXPECT_LE(counted, doc["boards_counted"].get<long long>());
 }
 
+TEST(JsonReport, SkippedFilesAndTeamMatchesAreListed) {
+  MemoryPlatform platform;
+  platform.files["a.lin"] = lin_text({{"3NS=", "1", "", "sam,x,y,z", '1', "1N p"}});
+  platform.files["b.lin"] = "vg|F,S,I,1,1|\nrs|4HS=,4HN-1|\npn|sam,x,y,z|\nqx|o1|md|1|mb|1H|\n";
+  platform.files["c\"d.lin"] = "vg|E|\n";
+  ReportOptions options;
+  options.format = ReportFormat::kJson;
+  options.teams = options.skip_bad = true;
+  const json doc = json::parse(testing::report_text(platform, kSamAlone, options));
+  EXPECT_EQ(doc["files"], json::parse(R"({"read": 2, "imp_pairs": 1, "team_matches": 1,
+                                          "other": 0})"));
+  EXPECT_EQ(doc["skipped"], json::parse(R"([{"file": "/lin/c\"d.lin",
+                                             "message": "vg item size too small for c\"d.lin"}])"));
+  EXPECT_EQ(doc["boards_counted"], 2);
+  EXPECT_EQ(doc["summary"]["player"], json::parse(R"({"boards": 2, "imps": 11})"));
+}
+
 TEST(JsonReport, FiguresAreTheTextReportsFigures) {
   // A folder of varied auctions: every node, row and sum of the JSON against the text.
   MemoryPlatform platform;
