@@ -1,5 +1,5 @@
 // Reads one LIN file's bytes and writes the whole report over them, for the player of the
-// examples and for the first name the file itself lists. Besides the sanitizers' checks: a
+// examples and for the first name the file itself lists, and once more as a team match. Besides the sanitizers' checks: a
 // failure names the file, the calls the reader finds are those of the plain field-by-field
 // reading, and the JSON rendering is a valid document.
 #include <cstddef>
@@ -85,6 +85,32 @@ std::string first_listed_name(std::string_view text) {
   return std::string(rest.substr(0, rest.find_first_of(",|\r\n")));
 }
 
+// The same file read as a team match where it is one: a failure names the file, every record
+// has its board number, and the report and its JSON are sound.
+void team_report_for(std::string_view text, const std::string& player) {
+  dravenor::ReadOptions options;
+  options.teams = true;
+  options.keep_names = true;
+  dravenor::LinFile file;
+  const dravenor::Status status =
+      dravenor::read_lin(text, "x.lin", {player, "", "", ""}, file, options);
+  check(status.ok() || (status.file() == "x.lin" && !status.message().empty()));
+  if (!status.ok() || !file.team_match) return;
+  check(file.board_numbers.size() == file.boards.size() && file.names.size() == file.boards.size());
+  for (const dravenor::Contract& c : file.boards) {
+    check(c.imps >= -24 && c.imps <= 24 && c.imps == static_cast<float>(static_cast<int>(c.imps)));
+  }
+  dravenor::BoardSet boards;
+  boards.add(file);
+  DropNotices notices;
+  dravenor::ReportHeading heading;
+  heading.players.player = player;
+  std::string report;
+  dravenor::write_report(boards, heading, dravenor::ReportFormat::kJson, notices,
+                         [&](std::string_view piece) { report += piece; });
+  check(nlohmann::json::accept(report));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -93,5 +119,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool other = !listed.empty() && listed != "kestrel";
   report_for(text, "kestrel");
   if (other) report_for(text, listed);
+  team_report_for(text, other ? listed : "kestrel");
   return 0;
 }
