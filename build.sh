@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 packages=(cmake make g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
-          qt6-base-dev nlohmann-json3-dev locales time strace)
+          qt6-base-dev nlohmann-json3-dev locales time strace python3-jsonschema)
 
 install_missing() {
   local missing=()

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <random>
 #include <sstream>
@@ -166,6 +170,41 @@ TEST(JsonReport, FiguresAreTheTextReportsFigures) {
   std::string line = "Stats for declaring:\n\t";
   append_fixed(line, declaring);
   EXPECT_EQ(text.rfind(line, 0), 0u) << line;
+}
+
+// The documented schema accepts reports of every kind: an empty folder, names and skipped files,
+// team matches, varied trees.
+TEST(JsonReport, DocumentsFollowTheDocumentedSchema) {
+  testing::TempDir dir;
+  std::vector<std::string> paths;
+  const auto write = [&](MemoryPlatform& platform, const Players& who, ReportOptions options) {
+    options.format = ReportFormat::kJson;
+    const std::string path = (dir / testing::cat({"r", std::to_string(paths.size()), ".json"})).string();
+    std::ofstream(path, std::ios::binary) << testing::report_text(platform, who, options);
+    paths.push_back(path);
+  };
+  MemoryPlatform empty;
+  write(empty, kSamAlone, {});
+  MemoryPlatform club;
+  club.files = testing::club_files();
+  club.files["bad.lin"] = "vg|x|\n";
+  club.files["team.lin"] = "vg|F,S,I,1,1|\nrs|4HS=,1e39|\n";
+  ReportOptions skip;
+  skip.skip_bad = skip.teams = true;
+  write(club, {"sam", "uma", "vic", "J\xe4rvi"}, skip);
+  MemoryPlatform inf;
+  inf.files["a.lin"] = lin_text({{"3NS=", "1e39", "", "sam,x,y,z", '1', "1C p 1D p 1H p 1S p 1N"},
+                                 {"3NS=", "1", "", "sam,x,y,z", '1', "1C p 1D p 1H p 1S p 1N"}});
+  write(inf, kSamAlone, {});
+  std::string command = testing::cat({"python3 '", DRAVENOR_SOURCE_DIR,
+                                      "/tests/check_json_schema.py' '", DRAVENOR_SOURCE_DIR,
+                                      "/docs/report-json.schema.json'"});
+  for (const std::string& p : paths) command += testing::cat({" '", p, "'"});
+  const int status = std::system(command.c_str());
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 77) {
+    GTEST_SKIP() << "python3-jsonschema is not installed";
+  }
+  EXPECT_EQ(status, 0);
 }
 
 TEST(JsonReport, ImpsAreTheShortestDecimalOfTheFloat) {
