@@ -7,8 +7,9 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
+# chromium: the HTML report's tests load it in a real browser (they skip when it is missing).
 packages=(cmake make g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
-          qt6-base-dev nlohmann-json3-dev locales time)
+          qt6-base-dev nlohmann-json3-dev locales time chromium)
 
 install_missing() {
   local missing=()
