@@ -77,7 +77,7 @@ dd{margin:0}
 dd ul{margin:0;padding-left:1.2em}
 table{border-collapse:collapse;margin:.3em 0}
 th,td{padding:.05em .6em;text-align:right;font-variant-numeric:tabular-nums}
-th:first-child,td:first-child,#trees td:nth-child(2){text-align:left}
+th:first-child,td:first-child,#trees :is(th,td):nth-child(2){text-align:left}
 th{font-weight:600;border-bottom:1px solid #d0d7de}
 tr>th:first-child{border-bottom:0}
 tr:first-child>th{border-bottom:1px solid #d0d7de}
