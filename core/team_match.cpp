@@ -1,5 +1,6 @@
 #include "team_match.h"
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <vector>
@@ -19,7 +20,8 @@ constexpr std::int32_t kMostBoards = 10000;
 // Line ends only separate pairs; empty lines hold none.
 class PairReader {
  public:
-  explicit PairReader(std::string_view text) : text_(text) {}
+  explicit PairReader(std::string_view text)
+      : p_(text.data()), text_end_(text.data() + text.size()) {}
 
   bool next(std::string_view& tag, std::string_view& value) {
     if (!pieces_left_ && !next_line()) return false;
@@ -30,38 +32,39 @@ class PairReader {
 
  private:
   bool next_line() {
-    while (pos_ < text_.size()) {
-      const void* nl = std::memchr(text_.data() + pos_, '\n', text_.size() - pos_);
-      const std::size_t end = nl ? static_cast<const char*>(nl) - text_.data() : text_.size();
-      std::string_view line = text_.substr(pos_, end - pos_);
-      pos_ = end + 1;
-      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-      if (line.empty()) continue;
-      if (line.back() == '|') line.remove_suffix(1);  // the empty piece after the last '|'
-      line_ = line;
-      line_pos_ = 0;
+    while (p_ < text_end_) {
+      const void* nl = std::memchr(p_, '\n', static_cast<std::size_t>(text_end_ - p_));
+      const char* end = nl ? static_cast<const char*>(nl) : text_end_;
+      q_ = p_;
+      p_ = end + 1;
+      if (end > q_ && end[-1] == '\r') --end;
+      if (end == q_) continue;
+      if (end[-1] == '|') --end;  // the empty piece after the last '|'
+      line_end_ = end;
       pieces_left_ = true;
       return true;
     }
     return false;
   }
 
-  // The piece at line_pos_, moving past it and the '|' after it.
+  // The piece at q_, moving past it and the '|' after it. Pieces are mostly a few characters
+  // long, so a plain loop beats a library search.
   std::string_view take() {
-    const std::size_t bar = line_.find('|', line_pos_);
-    if (bar == std::string_view::npos) {
+    const char* const begin = q_;
+    while (q_ < line_end_ && *q_ != '|') ++q_;
+    const std::string_view piece(begin, static_cast<std::size_t>(q_ - begin));
+    if (q_ == line_end_) {
       pieces_left_ = false;
-      return line_.substr(line_pos_);
+    } else {
+      ++q_;
     }
-    const std::string_view piece = line_.substr(line_pos_, bar - line_pos_);
-    line_pos_ = bar + 1;
     return piece;
   }
 
-  std::string_view text_;
-  std::size_t pos_ = 0;
-  std::string_view line_;
-  std::size_t line_pos_ = 0;
+  const char* p_;  // the next line
+  const char* const text_end_;
+  const char* q_ = nullptr;  // the next piece of this line
+  const char* line_end_ = nullptr;
   bool pieces_left_ = false;
 };
 
@@ -101,6 +104,9 @@ std::optional<std::pair<std::int32_t, int>> table_of(std::string_view qx,
   if (board < boards.first) return std::nullopt;
   return std::pair{static_cast<std::int32_t>(board), qx[0] == 'o' ? 0 : 1};
 }
+
+// A two-letter tag as one number, for a switch.
+constexpr int tag_code(char a, char b) { return (static_cast<unsigned char>(a) << 8) | static_cast<unsigned char>(b); }
 
 Status problem_contract(std::string_view token, const std::string& file_name) {
   return Status::Error(Status::Code::kBadInput, file_name,
@@ -170,51 +176,61 @@ Status read_team_match(std::string_view text, const std::string& file_name, cons
     current = nullptr;
   };
 
+  std::vector<std::string_view> items;
   PairReader pairs(text);
   std::string_view tag, value;
-  std::vector<std::string_view> items;
   while (pairs.next(tag, value)) {
     if (tag.size() != 2) continue;
-    if (tag == "qx") {
-      close_table();
-      const auto table = table_of(value, range);
-      if (table) {
-        Table& t = tables[2 * static_cast<std::size_t>(table->first - range.first) + table->second];
-        if (!t.present) {  // a second table of the same room and board is passed over
-          t.present = true;
-          current = &t;
+    switch (tag_code(tag[0], tag[1])) {
+      case tag_code('q', 'x'): {
+        close_table();
+        const auto table = table_of(value, range);
+        if (table) {
+          Table& t =
+              tables[2 * static_cast<std::size_t>(table->first - range.first) + table->second];
+          if (!t.present) {  // a second table of the same room and board is passed over
+            t.present = true;
+            current = &t;
+          }
         }
+        break;
       }
-    } else if (tag == "pn") {
-      names = value;
-    } else if (tag == "rs") {
-      if (have_results) continue;  // later results lines are passed over
-      have_results = true;
-      split_fields_keep_empty(value, ",", items);
-      if (items.size() != 2 * count) {
-        return Status::Error(Status::Code::kBadInput, file_name,
-                             "rs size " + std::to_string(items.size()) +
-                                 " 2*num_boards=" + std::to_string(2 * count));
-      }
-      results = items;
-    } else if (current && tag == "md") {
-      if (!current->has_dealer) {
-        current->has_dealer = true;
-        current->dealer_digit = value.empty() ? '\0' : value[0];
-      }
-    } else if (current && tag == "sv") {
-      if (!current->has_vulnerability) {
-        current->has_vulnerability = true;
-        current->vulnerability = value.empty() ? '\0' : value[0];
-      }
-    } else if (current && tag == "mb") {
-      Bid bid;
-      Status status = read_call(value, bid);
-      if (!status.ok()) {
-        return Status::Error(status.code(), file_name, status.message(), status.box_text(),
-                             status.box_title());
-      }
-      current->auction.push_back(bid);
+      case tag_code('p', 'n'): names = value; break;
+      case tag_code('r', 's'):
+        if (have_results) break;  // later results lines are passed over
+        have_results = true;
+        split_fields_keep_empty(value, ",", items);
+        if (items.size() != 2 * count) {
+          return Status::Error(Status::Code::kBadInput, file_name,
+                               "rs size " + std::to_string(items.size()) +
+                                   " 2*num_boards=" + std::to_string(2 * count));
+        }
+        results = items;
+        break;
+      case tag_code('m', 'd'):
+        if (current && !current->has_dealer) {
+          current->has_dealer = true;
+          current->dealer_digit = value.empty() ? '\0' : value[0];
+        }
+        break;
+      case tag_code('s', 'v'):
+        if (current && !current->has_vulnerability) {
+          current->has_vulnerability = true;
+          current->vulnerability = value.empty() ? '\0' : value[0];
+        }
+        break;
+      case tag_code('m', 'b'):
+        if (current) {
+          Bid bid;
+          Status status = read_call(value, bid);
+          if (!status.ok()) {
+            return Status::Error(status.code(), file_name, status.message(), status.box_text(),
+                                 status.box_title());
+          }
+          current->auction.push_back(bid);
+        }
+        break;
+      default: break;  // play, comments and the rest carry nothing the statistics use
     }
   }
   close_table();
@@ -228,6 +244,7 @@ Status read_team_match(std::string_view text, const std::string& file_name, cons
   }
 
   std::vector<std::string_view> name_items;
+  std::vector<std::string> by_seat(4);
   for (std::size_t b = 0; b < count && !results.empty(); ++b) {
     if (results[2 * b].empty() || results[2 * b + 1].empty()) continue;  // a room did not play
     const Table* room[2] = {&tables[2 * b], &tables[2 * b + 1]};
@@ -249,18 +266,20 @@ Status read_team_match(std::string_view text, const std::string& file_name, cons
       record.auction = t.auction;
       // The names come South, West, North, East for the open room, then for the closed room.
       split_fields_keep_empty(t.names, ",", name_items);
-      TableNames seats;
       static constexpr int kSeatOfName[4] = {kSouth, kWest, kNorth, kEast};
       for (int n = 0; n < 4; ++n) {
         const std::size_t item = static_cast<std::size_t>(4 * r + n);
-        if (item < name_items.size()) seats[kSeatOfName[n]] = std::string(name_items[item]);
+        by_seat[kSeatOfName[n]].assign(item < name_items.size() ? name_items[item]
+                                                                 : std::string_view());
       }
-      const std::vector<std::string> by_seat(seats.begin(), seats.end());
       record.player_seat = find_player_seat(players.player, players.partner, players.opponent1,
                                             players.opponent2, by_seat);
       file.boards.push_back(std::move(record));
       file.board_numbers.push_back(range.first + static_cast<std::int32_t>(b));
-      if (options.keep_names) file.names.push_back(std::move(seats));
+      if (options.keep_names) {
+        file.names.emplace_back();
+        std::copy(by_seat.begin(), by_seat.end(), file.names.back().begin());
+      }
     }
   }
   file.num_boards = static_cast<std::int32_t>(file.boards.size());
