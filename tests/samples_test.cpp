@@ -64,6 +64,37 @@ TEST(RealSamples, EachFileGivesAReportOrACleanError) {
   }
 }
 
+// Read as team matches, the vugraph files count: every sample file is read, none is broken, and
+// the players of the public matches are found.
+TEST(RealSamples, TeamMatchesCountWithTheirOption) {
+  const fs::path folder = samples_folder();
+  if (!fs::is_directory(folder)) GTEST_SKIP() << folder << " is absent";
+  testing::TempDir out;
+  SystemPlatform platform;
+  ReportOptions options;
+  options.teams = true;
+  options.skip_bad = true;
+  options.format = ReportFormat::kJson;
+  RunSummary summary;
+  ASSERT_TRUE(generate_report(folder.string(), "Meckstroth", "", "", "", (out / "r.json").string(),
+                              platform, options, &summary)
+                  .ok());
+  EXPECT_TRUE(summary.skipped.empty());
+  EXPECT_GE(summary.files.team_matches, 12u);
+  EXPECT_GT(summary.boards_counted, 0u);
+  std::vector<NameCount> names;
+  ASSERT_TRUE(list_players(folder.string(), platform, options, names).ok());
+  ASSERT_FALSE(names.empty());
+  EXPECT_EQ(names.front().name, "Meckstroth");
+  EXPECT_EQ(names.front().tables, summary.boards_counted);
+  // Without the option not one board counts, as before.
+  ASSERT_TRUE(generate_report(folder.string(), "Meckstroth", "", "", "", (out / "r.txt").string(),
+                              platform, {}, &summary)
+                  .ok());
+  EXPECT_EQ(summary.boards_counted, 0u);
+  EXPECT_EQ(summary.files.team_matches, 0u);
+}
+
 // The one IMP-scored pairs event among the samples reads as such, board by board.
 TEST(RealSamples, ButlerPairsEventNeedsItsOwnEventName) {
   const fs::path file = samples_folder() / "eitazhou_bridge_played_hands_21233.lin";
