@@ -1,12 +1,15 @@
 // Hostile input and failing surroundings: every case ends in a report or in a clear message
 // naming the file, and a report written earlier survives every failure byte for byte.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <signal.h>
 #include <spawn.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
 #include <time.h>
+#endif
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -14,7 +17,6 @@
 #include <functional>
 #include <map>
 #include <optional>
-#include <chrono>
 #include <random>
 #include <set>
 #include <sstream>
@@ -38,6 +40,13 @@ using testing::BoardSpec;
 using testing::lin_text;
 using testing::MemoryPlatform;
 using testing::slurp;
+using testing::text_on_disk;
+
+#ifdef _WIN32
+const char* const kNullDevice = "NUL";
+#else
+const char* const kNullDevice = "/dev/null";
+#endif
 
 const char* const kSam = "sam,tom,uma,vic";  // South, West, North, East
 const std::string kEarlierReport = "an earlier report\nthat must survive\n";
@@ -67,7 +76,9 @@ class ChangingFolder : public SystemPlatform {
 class Faults : public ::testing::Test {
  protected:
   void TearDown() override {
+#ifndef _WIN32
     if (mounted) umount2(mounted->c_str(), MNT_DETACH);
+#endif
   }
 
   static void put(const fs::path& path, const std::string& bytes) {
@@ -138,12 +149,15 @@ TEST_F(Faults, EmptyTextIsWrittenAsAnEmptyFile) {
   put(out, kEarlierReport);
   EXPECT_TRUE(platform.write_file(out.string(), WriteMode::kBytes, nothing).ok());
   EXPECT_EQ(slurp(out), "");
-  EXPECT_TRUE(platform.write_file("/dev/null", WriteMode::kText, nothing).ok());
+  EXPECT_TRUE(platform.write_file(kNullDevice, WriteMode::kText, nothing).ok());
 }
 
 // A real filesystem that is full: the report fails to be written, the earlier one is kept and
 // the unfinished copy is removed.
 TEST_F(Faults, FullFilesystemKeepsTheEarlierReport) {
+#ifdef _WIN32
+  GTEST_SKIP() << "a small full filesystem is a tmpfs mount, which Windows does not have";
+#else
   const fs::path disk = dir / "disk";
   fs::create_directory(disk);
   if (mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=64k") != 0) {
@@ -163,6 +177,7 @@ TEST_F(Faults, FullFilesystemKeepsTheEarlierReport) {
   const Status status = generate(platform);
   EXPECT_EQ(status.ToString(), out.string() + ": " + kCannotWriteOutput);
   expect_earlier_report_intact();
+#endif
 }
 
 // --- A LIN file changes between listing and reading ---
@@ -174,7 +189,6 @@ TEST_F(Faults, MissingLinFolderIsNamed) {
   EXPECT_EQ(status.ToString(), (dir / "gone").string() + ": " + kCannotReadFolder);
   expect_earlier_report_intact();
 }
-
 
 TEST_F(Faults, LinFileThatCannotBeReadIsNamed) {
   const std::pair<const char*, std::function<void(const fs::path&)>> changes[] = {
@@ -202,6 +216,9 @@ TEST_F(Faults, LinFileThatCannotBeReadIsNamed) {
 }
 
 TEST_F(Faults, DanglingLinkIsListedAndNamed) {
+#ifdef _WIN32
+  GTEST_SKIP() << "symbolic links need rights on Windows that a user rarely has";
+#endif
   put(dir / "a.lin", good_lin());
   fs::create_symlink(dir / "nowhere.lin", dir / "x.lin");
   put(out, kEarlierReport);
@@ -220,7 +237,7 @@ TEST_F(Faults, FolderNamedLikeALinFileIsPassedOver) {
   put(dir / "x.lin" / "inner.lin", good_lin());
   ASSERT_TRUE(generate(platform).ok());
   EXPECT_EQ(slurp(out), without);
-  EXPECT_EQ(without, report_of(good_lin()));
+  EXPECT_EQ(without, text_on_disk(report_of(good_lin())));
 }
 
 // --- Hostile file contents ---
@@ -283,10 +300,10 @@ TEST_F(Faults, HostileFilesGiveAReportOrAMessage) {
        [] { return with_first_board(board_with_calls("|mb|1N|nt|x|mb|p")); }, ""},
       {"a 50 MB last line without a line feed",
        [] { return long_line(good_lin() + "nt|", 'a', k50MB); }, good_lin, ""},
-      {"a 50 MB event line of commas", [] { return long_line("vg|", ',', k50MB, "\n"); },
-       nullptr, "vg item size too small for x.lin"},
-      {"a vg line claiming two billion boards, with results",
-       [&] { return vg2e9 + "rs|3NN=|\n"; }, nullptr, "rs size 1 num_boards=2000000000"},
+      {"a 50 MB event line of commas", [] { return long_line("vg|", ',', k50MB, "\n"); }, nullptr,
+       "vg item size too small for x.lin"},
+      {"a vg line claiming two billion boards, with results", [&] { return vg2e9 + "rs|3NN=|\n"; },
+       nullptr, "rs size 1 num_boards=2000000000"},
       {"a vg line claiming two billion boards, with scores", [&] { return vg2e9 + "mp|1,|\n"; },
        nullptr, "rs size 2 2*num_boards=4000000000"},
       {"a vg line claiming two billion boards and nothing else",
@@ -298,8 +315,13 @@ TEST_F(Faults, HostileFilesGiveAReportOrAMessage) {
        [] { return "vg|E,IMP Pairs,P,4294967297,3,A,0,B,0|\n"; }, nullptr,
        "starting board number not 1 for x.lin"},
       {"overtricks past 32 bits",
-       [] { return lin_text({{"3NS+99999999999", "4", "", kSam, '1', "1N p 3N p p p"}}); },
-       [] { return lin_text({{"3NS+9999", "4", "", kSam, '1', "1N p 3N p p p"}}); }, ""},
+       [] {
+         return lin_text({{"3NS+99999999999", "4", "", kSam, '1', "1N p 3N p p p"}});
+       },
+       [] {
+         return lin_text({{"3NS+9999", "4", "", kSam, '1', "1N p 3N p p p"}});
+       },
+       ""},
       {"a million calls on one board",
        [] { return with_first_board(board_with_calls("|mb|1N" + repeated("|mb|p", 1000000))); },
        [] { return with_first_board(board_with_calls("|mb|1N" + repeated("|mb|p", 7))); }, ""},
@@ -315,7 +337,7 @@ TEST_F(Faults, HostileFilesGiveAReportOrAMessage) {
     const Status status = generate_from(c.lin());
     if (c.same_report_as) {
       ASSERT_TRUE(status.ok()) << status.ToString();
-      EXPECT_EQ(slurp(out), report_of(c.same_report_as()));
+      EXPECT_EQ(slurp(out), text_on_disk(report_of(c.same_report_as())));
     } else {
       EXPECT_EQ(status.code(), Status::Code::kBadInput);
       EXPECT_EQ(status.ToString(), std::string(MemoryPlatform::kFolder) + "/x.lin: " + c.message);
@@ -325,12 +347,13 @@ TEST_F(Faults, HostileFilesGiveAReportOrAMessage) {
 }
 
 TEST_F(Faults, HundredThousandBoardsAreAllCounted) {
-  const std::vector<BoardSpec> boards(100000, BoardSpec{"3NS=", "1", "", kSam, '1', "1N p 3N p p p"});
+  const std::vector<BoardSpec> boards(100000,
+                                      BoardSpec{"3NS=", "1", "", kSam, '1', "1N p 3N p p p"});
   ASSERT_TRUE(generate_from(lin_text(boards)).ok());
   const std::string report = slurp(out);
   EXPECT_EQ(report.substr(0, report.find("Stats for defending")),
-            "Stats for declaring:\n\t100000.000000 total IMPS\n\t100000 boards\n"
-            "\t1.000000 IMPs/board\n\t1.000000 boards/total\n");
+            text_on_disk("Stats for declaring:\n\t100000.000000 total IMPS\n\t100000 boards\n"
+                         "\t1.000000 IMPs/board\n\t1.000000 boards/total\n"));
 }
 
 TEST_F(Faults, ScoresPastTheFloatRangeReadAsInfinite) {
@@ -343,7 +366,8 @@ TEST_F(Faults, ScoresPastTheFloatRangeReadAsInfinite) {
     SCOPED_TRACE(board.ns_score + "/" + board.ew_score);
     ASSERT_TRUE(generate_from(lin_text({board})).ok());
     const std::string report = slurp(out);
-    EXPECT_EQ(report.substr(0, report.find(" total IMPS")), "Stats for declaring:\n\t" + imps);
+    EXPECT_EQ(report.substr(0, report.find(" total IMPS")),
+              text_on_disk("Stats for declaring:\n\t" + imps));
   }
 }
 
@@ -370,10 +394,12 @@ TEST_F(Faults, CommandLineNamesTheFileAndKeepsTheReport) {
   }
 }
 
-
 // --- Outputs that are not plain files ---
 
 TEST_F(Faults, OutputThroughALinkReplacesTheFileItNames) {
+#ifdef _WIN32
+  GTEST_SKIP() << "symbolic links need rights on Windows that a user rarely has";
+#endif
   put(dir / "x.lin", good_lin());
   fs::create_directories(dir / "real");
   put(dir / "real" / "target.txt", kEarlierReport);
@@ -382,7 +408,8 @@ TEST_F(Faults, OutputThroughALinkReplacesTheFileItNames) {
   SystemPlatform platform;
   ASSERT_TRUE(generate(platform, dir / "link.txt").ok());
   EXPECT_TRUE(fs::is_symlink(dir / "link.txt"));
-  EXPECT_EQ(slurp(dir / "real" / "target.txt").rfind("Stats for declaring:\n", 0), 0u);
+  EXPECT_EQ(slurp(dir / "real" / "target.txt").rfind(text_on_disk("Stats for declaring:\n"), 0),
+            0u);
   // The replaced report keeps the rights of the earlier one.
   EXPECT_EQ(fs::status(dir / "real" / "target.txt").permissions(),
             fs::perms::owner_read | fs::perms::owner_write);
@@ -391,14 +418,21 @@ TEST_F(Faults, OutputThroughALinkReplacesTheFileItNames) {
 TEST_F(Faults, OutputToADeviceIsWrittenNotReplaced) {
   put(dir / "x.lin", good_lin());
   SystemPlatform platform;
-  ASSERT_TRUE(generate(platform, "/dev/null").ok());
+  ASSERT_TRUE(generate(platform, kNullDevice).ok());
+#ifdef _WIN32
+  EXPECT_FALSE(fs::exists(dir / "NUL"));
+  GTEST_SKIP() << "Windows has no device that is always full, as /dev/full is";
+#else
   EXPECT_TRUE(fs::is_character_file("/dev/null"));
   const Status full = generate(platform, "/dev/full");
   EXPECT_EQ(full.ToString(), "/dev/full: " + std::string(kCannotWriteOutput));
   EXPECT_TRUE(fs::is_character_file("/dev/full"));
+#endif
 }
 
 // --- Durable reports ---
+
+#ifndef _WIN32
 
 const std::string kCli = std::string(DRAVENOR_BINARY_DIR) + "/bin/dravenor-report";
 
@@ -428,9 +462,14 @@ std::set<std::string> leftovers(const fs::path& folder) {
   return names;
 }
 
+#endif
+
 // A run killed at any moment leaves the earlier report or the whole new one, never a part, and
 // no file a later run trips over.
 TEST_F(Faults, KilledRunLeavesTheEarlierOrTheWholeReport) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the program is started and killed with posix_spawn and SIGKILL";
+#else
   // Enough varied boards that writing the report takes a while.
   std::mt19937 random(5);
   const char* calls[] = {"1C", "1D", "1H", "1S", "1N", "2C", "p", "p", "d"};
@@ -442,13 +481,13 @@ TEST_F(Faults, KilledRunLeavesTheEarlierOrTheWholeReport) {
         auction += calls[random() % 9];
         auction += ' ';
       }
-      boards.push_back({"3NS=", std::to_string(random() % 13), "", kSam,
-                        char('1' + random() % 4), auction});
+      boards.push_back(
+          {"3NS=", std::to_string(random() % 13), "", kSam, char('1' + random() % 4), auction});
     }
     put(dir / testing::cat({"f", std::to_string(f), ".lin"}), lin_text(boards));
   }
-  const std::vector<std::string> args = {"--lin-dir", dir.string(), "--player", "sam",
-                                         "--output", out.string()};
+  const std::vector<std::string> args = {"--lin-dir", dir.string(), "--player",
+                                         "sam",       "--output",   out.string()};
   const auto run = [&] {
     std::ostringstream ignored_out, ignored_err;
     return run_cli(args, ignored_out, ignored_err);
@@ -504,17 +543,20 @@ TEST_F(Faults, KilledRunLeavesTheEarlierOrTheWholeReport) {
   ASSERT_EQ(run(), 0);
   EXPECT_EQ(leftovers(dir), (std::set<std::string>{".other.txt.tmp-0123abcd",
                                                    ".report.txt.tmp-notours!", "report.txt"}));
+#endif
 }
 
 // The new report is on disk before it replaces the earlier one, and the folder after.
 TEST_F(Faults, ReportIsFlushedBeforeAndAfterTheRename) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the calls are traced with strace, a Linux tool";
+#else
   if (std::system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
   put(dir / "x.lin", good_lin());
   const fs::path log = dir / "trace.log";
-  const std::string command =
-      testing::cat({"strace -f -e trace=openat,fsync,rename,renameat,renameat2 -o '",
-                    log.string(), "' '", kCli, "' --lin-dir '", dir.string(),
-                    "' --player sam --output '", out.string(), "' 2>/dev/null"});
+  const std::string command = testing::cat(
+      {"strace -f -e trace=openat,fsync,rename,renameat,renameat2 -o '", log.string(), "' '", kCli,
+       "' --lin-dir '", dir.string(), "' --player sam --output '", out.string(), "' 2>/dev/null"});
   if (std::system(command.c_str()) != 0) GTEST_SKIP() << "strace cannot trace here";
   // The calls on the report, in order, with the descriptors they name.
   std::vector<std::string> steps;
@@ -545,6 +587,7 @@ TEST_F(Faults, ReportIsFlushedBeforeAndAfterTheRename) {
   }
   EXPECT_EQ(steps, (std::vector<std::string>{"open temp", "fsync temp", "rename", "open folder",
                                              "fsync folder"}));
+#endif
 }
 
 // A file too large for the memory there is: the run fails naming it instead of aborting.

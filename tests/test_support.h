@@ -89,6 +89,10 @@ std::string lin_text(const std::vector<BoardSpec>& boards, const std::string& ki
 // The parts joined into one text (GCC 12 warns wrongly on chains of "literal" + std::string).
 std::string cat(std::initializer_list<std::string_view> parts);
 
+// `text` as a report file written in text mode holds it: each line feed a carriage return and a
+// line feed on Windows, unchanged elsewhere.
+std::string text_on_disk(std::string_view text);
+
 // The contents of a file, or "" when it cannot be read.
 std::string slurp(const std::filesystem::path& path);
 
