@@ -74,8 +74,8 @@ TEST(SystemPlatform, SingleByteNamesFromListingToReport) {
   ASSERT_TRUE(platform.read_lin_file(folder, "r" + kUmlaut + ".txt", contents).ok());
   EXPECT_EQ(contents, "later");
   // Counted through std::filesystem, whose reading of 0xE4 (as U+00E4) is also code page 1252's.
-  const auto entries = std::distance(fs::directory_iterator(dir / fs::path(folder).filename()),
-                                     fs::directory_iterator());
+  const auto entries = std::distance(
+      fs::directory_iterator(dir.path() / fs::path(folder).filename()), fs::directory_iterator());
   EXPECT_EQ(entries, 2);
   EXPECT_EQ(platform.absolute_path(report), report);
 }
