@@ -30,9 +30,9 @@ install_missing() {
 jobs=$(nproc 2>/dev/null || echo 2)
 
 # The Windows build: MinGW-w64 with POSIX threads, googletest's sources, Wine to run the
-# programs, Xvfb, xdotool and xclip to drive the dialog, icoutils for its icon, xwd and
+# programs, Xvfb, openbox, xdotool and xclip to drive the dialog, icoutils for its icon, xwd and
 # ImageMagick for its picture.
-windows_packages=(g++-mingw-w64-x86-64-posix googletest wine wine64 icoutils xvfb xdotool xclip
+windows_packages=(g++-mingw-w64-x86-64-posix googletest wine wine64 icoutils xvfb openbox xdotool xclip
                   x11-apps imagemagick)
 
 wine_for_tests() {

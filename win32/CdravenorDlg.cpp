@@ -21,9 +21,16 @@ constexpr UINT WM_REPORT_FINISHED = WM_APP + 2;
 constexpr int kNameLimit = 8;
 
 const int kNameFields[] = {IDC_PLAYER, IDC_PARTNER, IDC_OPPONENT1, IDC_OPPONENT2};
-const int kControls[] = {IDOK,          IDCANCEL,   IDC_LIN_DIRECTORY, IDC_SELECT_DIRECTORY,
-                         IDC_OUTPUT_FILE, IDC_SELECT_OUTPUT, IDC_PLAYER, IDC_PARTNER,
-                         IDC_OPPONENT1, IDC_OPPONENT2};
+const int kControls[] = {IDOK,
+                         IDCANCEL,
+                         IDC_LIN_DIRECTORY,
+                         IDC_SELECT_DIRECTORY,
+                         IDC_OUTPUT_FILE,
+                         IDC_SELECT_OUTPUT,
+                         IDC_PLAYER,
+                         IDC_PARTNER,
+                         IDC_OPPONENT1,
+                         IDC_OPPONENT2};
 
 // The texts of the "Done!" box, handed to its dialog procedure.
 struct DoneTexts {
@@ -72,8 +79,7 @@ INT_PTR CdravenorDlg::DoModal() {
                          reinterpret_cast<LPARAM>(this));
 }
 
-INT_PTR CALLBACK CdravenorDlg::DialogProc(HWND hwnd, UINT message, WPARAM wParam,
-                                          LPARAM lParam) {
+INT_PTR CALLBACK CdravenorDlg::DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_INITDIALOG) {
     SetWindowLongPtrA(hwnd, DWLP_USER, lParam);
     reinterpret_cast<CdravenorDlg*>(lParam)->m_hWnd = hwnd;
@@ -173,8 +179,8 @@ bool CdravenorDlg::OnPaint() {
 std::string CdravenorDlg::fieldText(int id) const {
   const HWND field = GetDlgItem(m_hWnd, id);
   std::string text(static_cast<std::size_t>(GetWindowTextLengthA(field)) + 1, '\0');
-  text.resize(static_cast<std::size_t>(
-      GetWindowTextA(field, text.data(), static_cast<int>(text.size()))));
+  text.resize(
+      static_cast<std::size_t>(GetWindowTextA(field, text.data(), static_cast<int>(text.size()))));
   return text;
 }
 

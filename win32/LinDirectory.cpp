@@ -14,8 +14,8 @@ bool open_or_create(HKEY parent, const char* name, HKEY& key) {
   const LONG opened = RegOpenKeyExA(parent, name, 0, KEY_ALL_ACCESS, &key);
   if (opened == ERROR_SUCCESS) return true;
   if (opened != ERROR_FILE_NOT_FOUND) return false;
-  return RegCreateKeyExA(parent, name, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
-                         nullptr, &key, nullptr) == ERROR_SUCCESS;
+  return RegCreateKeyExA(parent, name, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr,
+                         &key, nullptr) == ERROR_SUCCESS;
 }
 
 void show_error(const char* text) { MessageBoxA(nullptr, text, "ERROR", MB_OK | MB_TASKMODAL); }

@@ -25,7 +25,7 @@ done
 fail() { echo "drive_dialog: FAILED: $*" >&2; exit 1; }
 step() { echo "drive_dialog: $*"; }
 
-for tool in Xvfb xdotool xclip xwd; do
+for tool in Xvfb openbox xdotool xclip xwd; do
   command -v "$tool" >/dev/null || fail "$tool is not installed (./build.sh windows installs it)"
 done
 wine=$(command -v /usr/lib/wine/wine64 wine64 wine 2>/dev/null | head -n 1) || true
@@ -37,9 +37,11 @@ cli="$build/bin/dravenor-report.exe"
 export WINEPREFIX="$build/wine" WINEDEBUG=-all
 work=$(mktemp -d /tmp/dravenor-drive-XXXXXX)
 xvfb_pid=
+wm_pid=
 dialog_pid=
 cleanup() {
   [ -n "$dialog_pid" ] && kill "$dialog_pid" 2>/dev/null
+  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
   rm -rf "$work"
 }
@@ -53,6 +55,12 @@ xvfb_pid=$!
 export DISPLAY=":$display"
 for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.2; done
 xdotool getmouselocation >/dev/null 2>&1 || fail "Xvfb did not start on $DISPLAY"
+# A window manager gives the boxes the focus, as on a desktop; Wine draws the captions itself,
+# as Windows does.
+openbox >/dev/null 2>&1 &
+wm_pid=$!
+"$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f >/dev/null 2>&1 ||
+  fail "the Wine prefix $WINEPREFIX cannot be set up"
 
 # The first window named exactly $1, waited for at most $2 seconds.
 find_window() {
