@@ -1,12 +1,13 @@
 // Hostile input and failing surroundings: every case ends in a report or in a clear message
 // naming the file, and a report written earlier survives every failure byte for byte.
 #include <gtest/gtest.h>
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <signal.h>
 #include <spawn.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
-#include <time.h>
 #endif
 
 #include <chrono>
@@ -21,6 +22,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -432,12 +434,48 @@ TEST_F(Faults, OutputToADeviceIsWrittenNotReplaced) {
 
 // --- Durable reports ---
 
-#ifndef _WIN32
-
-const std::string kCli = std::string(DRAVENOR_BINARY_DIR) + "/bin/dravenor-report";
+#ifdef _WIN32
+const std::string kCli = std::string(DRAVENOR_BINARY_DIR) + "/bin/dravenor-report.exe";
+using Process = HANDLE;
+const Process kNoProcess = nullptr;
 
 // Starts the command-line tool on `args`, its output dropped; returns its process.
-pid_t start_cli(const std::vector<std::string>& args) {
+Process start_cli(const std::vector<std::string>& args) {
+  std::string line = testing::cat({"\"", fs::path(kCli).make_preferred().string(), "\""});
+  for (const std::string& a : args) line += testing::cat({" \"", a, "\""});
+  SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
+  const HANDLE nul =
+      CreateFileA("NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  &inherited, OPEN_EXISTING, 0, nullptr);
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = startup.hStdOutput = startup.hStdError = nul;
+  PROCESS_INFORMATION started = {};
+  const bool ok = CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                                 &startup, &started);
+  CloseHandle(nul);
+  if (!ok) return kNoProcess;
+  CloseHandle(started.hThread);
+  return started.hProcess;
+}
+
+// Waits for `process` to end and lets it go.
+bool wait_for(Process process) {
+  const bool ended = WaitForSingleObject(process, INFINITE) == WAIT_OBJECT_0;
+  CloseHandle(process);
+  return ended;
+}
+
+// Ends `process` at once, as a power cut or the task manager would.
+void kill_now(Process process) { TerminateProcess(process, 9); }
+#else
+const std::string kCli = std::string(DRAVENOR_BINARY_DIR) + "/bin/dravenor-report";
+using Process = pid_t;
+const Process kNoProcess = -1;
+
+// Starts the command-line tool on `args`, its output dropped; returns its process.
+Process start_cli(const std::vector<std::string>& args) {
   std::vector<std::string> all = {kCli};
   all.insert(all.end(), args.begin(), args.end());
   std::vector<char*> argv;
@@ -450,8 +488,15 @@ pid_t start_cli(const std::vector<std::string>& args) {
   pid_t pid = -1;
   const int failed = posix_spawn(&pid, kCli.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
-  return failed ? -1 : pid;
+  return failed ? kNoProcess : pid;
 }
+
+// Waits for `process` to end.
+bool wait_for(Process process) { return waitpid(process, nullptr, 0) == process; }
+
+// Ends `process` at once with SIGKILL, which it cannot catch.
+void kill_now(Process process) { kill(process, SIGKILL); }
+#endif
 
 // The names in `folder` other than the LIN files.
 std::set<std::string> leftovers(const fs::path& folder) {
@@ -462,14 +507,9 @@ std::set<std::string> leftovers(const fs::path& folder) {
   return names;
 }
 
-#endif
-
 // A run killed at any moment leaves the earlier report or the whole new one, never a part, and
 // no file a later run trips over.
 TEST_F(Faults, KilledRunLeavesTheEarlierOrTheWholeReport) {
-#ifdef _WIN32
-  GTEST_SKIP() << "the program is started and killed with posix_spawn and SIGKILL";
-#else
   // Enough varied boards that writing the report takes a while.
   std::mt19937 random(5);
   const char* calls[] = {"1C", "1D", "1H", "1S", "1N", "2C", "p", "p", "d"};
@@ -499,9 +539,9 @@ TEST_F(Faults, KilledRunLeavesTheEarlierOrTheWholeReport) {
   // The kills fall across one whole run of the program, however fast this machine is: from
   // before it starts to after it ends.
   const auto started = std::chrono::steady_clock::now();
-  const pid_t timed = start_cli(args);
-  ASSERT_GT(timed, 0);
-  ASSERT_EQ(waitpid(timed, nullptr, 0), timed);
+  const Process timed = start_cli(args);
+  ASSERT_NE(timed, kNoProcess);
+  ASSERT_TRUE(wait_for(timed));
   const long run_us = std::chrono::duration_cast<std::chrono::microseconds>(
                           std::chrono::steady_clock::now() - started)
                           .count();
@@ -510,13 +550,11 @@ TEST_F(Faults, KilledRunLeavesTheEarlierOrTheWholeReport) {
     const long delay_us = run_us * step / 16;
     SCOPED_TRACE(delay_us);
     put(out, kEarlierReport);
-    const pid_t pid = start_cli(args);
-    ASSERT_GT(pid, 0);
-    const timespec pause{delay_us / 1000000, (delay_us % 1000000) * 1000L};
-    nanosleep(&pause, nullptr);
-    kill(pid, SIGKILL);
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    const Process process = start_cli(args);
+    ASSERT_NE(process, kNoProcess);
+    std::this_thread::sleep_for(std::chrono::microseconds(delay_us));
+    kill_now(process);
+    ASSERT_TRUE(wait_for(process));
     const std::string now = slurp(out);
     if (now == kEarlierReport) {
       ++earlier;
@@ -543,7 +581,6 @@ TEST_F(Faults, KilledRunLeavesTheEarlierOrTheWholeReport) {
   ASSERT_EQ(run(), 0);
   EXPECT_EQ(leftovers(dir), (std::set<std::string>{".other.txt.tmp-0123abcd",
                                                    ".report.txt.tmp-notours!", "report.txt"}));
-#endif
 }
 
 // The new report is on disk before it replaces the earlier one, and the folder after.
