@@ -4,6 +4,9 @@
 #   ./build.sh test       build, then run every test
 #   ./build.sh sanitize   build with AddressSanitizer and UBSan into build-asan/, run the tests
 #   ./build.sh fuzz [S]   build the libFuzzer targets with clang and run them for S seconds
+#   ./build.sh windows    cross-build the Windows programs with MinGW-w64 into build-windows/bin/
+#   ./build.sh windows-test        the same, then the tests under Wine and a drive of the dialog
+#   ./build.sh windows-screenshot  the same build, then docs/dialog-windows.png under Wine
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -28,6 +31,27 @@ install_missing() {
 }
 
 jobs=$(nproc 2>/dev/null || echo 2)
+
+# The Windows build: MinGW-w64 with POSIX threads, googletest's sources, Wine to run the
+# programs, Xvfb, openbox, xdotool and xclip to drive the dialog, icoutils for its icon, xwd and
+# ImageMagick for its picture.
+windows_packages=(g++-mingw-w64-x86-64-posix googletest wine wine64 icoutils xvfb openbox xdotool xclip
+                  x11-apps imagemagick)
+
+wine_for_tests() {
+  export WINEPREFIX="$PWD/build-windows/wine" WINEDEBUG=-all
+  wine=/usr/lib/wine/wine64
+  [ -x "$wine" ] || wine=$(command -v wine64 || command -v wine)
+}
+
+build_windows() {
+  install_missing "${windows_packages[@]}"
+  build build-windows --toolchain cmake/mingw-w64-x86_64.cmake -DDRAVENOR_BENCH=OFF
+  wine_for_tests
+  # The prefix is made once, before the first test needs it.
+  [ -f "$WINEPREFIX/system.reg" ] || "$wine" wineboot --init >/dev/null 2>&1
+  echo "The Windows programs are in $PWD/build-windows/bin"
+}
 
 build() {  # build DIR CMAKE-ARGS...
   local dir=$1
@@ -64,8 +88,22 @@ case "${1:-}" in
     install_missing clang libclang-rt-14-dev
     fuzz/run "${2:-120}"
     ;;
+  windows)
+    build_windows
+    ;;
+  windows-test)
+    build_windows
+    ctest --test-dir build-windows --output-on-failure -j "$jobs"
+    win32/tests/drive_dialog.sh build-windows
+    wineserver -k 2>/dev/null || true
+    ;;
+  windows-screenshot)
+    build_windows
+    win32/tests/drive_dialog.sh build-windows --screenshot docs/dialog-windows.png
+    wineserver -k 2>/dev/null || true
+    ;;
   *)
-    echo "usage: $0 example|test|sanitize|fuzz [SECONDS]" >&2
+    echo "usage: $0 example|test|sanitize|fuzz [SECONDS]|windows|windows-test|windows-screenshot" >&2
     exit 2
     ;;
 esac

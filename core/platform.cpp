@@ -3,15 +3,20 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <new>
 #include <random>
 #include <system_error>
+#include <utility>
 
 #ifdef _WIN32
+#include <fcntl.h>
 #include <io.h>
+#include <sys/stat.h>
+#include <windows.h>
 #else
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -38,6 +43,18 @@ bool has_lin_suffix(const std::string& name) {
   return tail[0] == '.' && lower(tail[1]) == 'l' && lower(tail[2]) == 'i' && lower(tail[3]) == 'n';
 }
 
+#ifdef _WIN32
+// `name` in `folder`, as Windows joins them; the texts stay in the ANSI code page.
+std::string join_path(const std::string& folder, const std::string& name) {
+  if (folder.empty()) return name;
+  const char last = folder.back();
+  if (last == '\\' || last == '/' || last == ':') return folder + name;
+  std::string path = folder;
+  path += '\\';
+  path += name;
+  return path;
+}
+#else
 // A dangling link is kept so that reading it fails with a message naming it, instead of the
 // file silently dropping out of the report.
 bool is_candidate(const fs::directory_entry& entry) {
@@ -48,17 +65,20 @@ bool is_candidate(const fs::directory_entry& entry) {
   if (ec || target.type() == fs::file_type::not_found) return true;
   return fs::is_regular_file(target);
 }
+#endif
 
 // The temporary files of a report are named ".<report name>.tmp-" and eight hexadecimal digits.
 constexpr std::string_view kTempInfix = ".tmp-";
 constexpr std::size_t kTempSuffixLength = 8;
 
+#ifndef _WIN32
 std::string temp_prefix(const fs::path& target) {
   std::string prefix = ".";
   prefix += target.filename().string();
   prefix += kTempInfix;
   return prefix;
 }
+#endif
 
 std::string unique_suffix() {
   static std::atomic<unsigned> counter{0};
@@ -72,28 +92,58 @@ std::string unique_suffix() {
 }  // namespace
 
 Status SystemPlatform::list_lin_files(const std::string& folder, std::vector<std::string>& names) {
+  const auto cannot_read = [&] {
+    return Status::Error(Status::Code::kIoError, folder, kCannotReadFolder,
+                         std::string(kCannotReadFolder) + "\n\n" + folder, "ERROR");
+  };
+#ifdef _WIN32
+  // The ANSI calls: std::filesystem turns narrow names into UTF-8 here, not the code page's
+  // texts that the rest of the program passes. Every entry is listed and the suffix checked
+  // here, since a "*.lin" pattern would also match the short 8.3 name of "x.linx".
+  WIN32_FIND_DATAA entry;
+  const HANDLE find = FindFirstFileA(join_path(folder.empty() ? "." : folder, "*").c_str(), &entry);
+  if (find == INVALID_HANDLE_VALUE) return cannot_read();
+  do {
+    const std::string name = entry.cFileName;
+    if (has_lin_suffix(name) && !(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+      names.push_back(name);
+    }
+  } while (FindNextFileA(find, &entry));
+  const bool complete = GetLastError() == ERROR_NO_MORE_FILES;
+  FindClose(find);
+  if (!complete) return cannot_read();
+#else
   std::error_code ec;
   fs::directory_iterator it(folder.empty() ? fs::path(".") : fs::path(folder), ec);
-  if (ec) return Status::Error(Status::Code::kIoError, folder, kCannotReadFolder,
-                               std::string(kCannotReadFolder) + "\n\n" + folder, "ERROR");
+  if (ec) return cannot_read();
   for (const fs::directory_iterator end; it != end; it.increment(ec)) {
     if (ec) break;
     std::string name = it->path().filename().string();
     if (has_lin_suffix(name) && is_candidate(*it)) names.push_back(std::move(name));
   }
-  if (ec) return Status::Error(Status::Code::kIoError, folder, kCannotReadFolder,
-                               std::string(kCannotReadFolder) + "\n\n" + folder, "ERROR");
+  if (ec) return cannot_read();
+#endif
   return Status::Ok();
 }
 
 std::string SystemPlatform::lin_path(const std::string& folder, const std::string& name) {
+#ifdef _WIN32
+  return join_path(folder, name);
+#else
   return (fs::path(folder) / name).string();
+#endif
 }
 
 std::string SystemPlatform::absolute_path(const std::string& path) {
+#ifdef _WIN32
+  char buffer[MAX_PATH * 4];
+  const DWORD length = GetFullPathNameA(path.c_str(), sizeof buffer, buffer, nullptr);
+  return length == 0 || length >= sizeof buffer ? path : std::string(buffer, length);
+#else
   std::error_code ec;
   const fs::path absolute = fs::absolute(path, ec);
   return ec ? path : absolute.lexically_normal().string();
+#endif
 }
 
 Status SystemPlatform::read_lin_file(const std::string& folder, const std::string& name,
@@ -154,18 +204,136 @@ bool close_written(std::FILE* f, bool durable) {
   return ok;
 }
 
-// Flushes the entries of `folder` to disk, so that a rename in it survives a power cut. Windows
-// keeps a folder's entries in its journal and has no call for this.
-bool flush_folder(const fs::path& folder) {
 #ifdef _WIN32
-  (void)folder;
-  return true;
+
+// The folder part of `path` ("." when there is none), and the name after it.
+std::pair<std::string, std::string> split_path(const std::string& path) {
+  const std::size_t cut = path.find_last_of("\\/:");
+  if (cut == std::string::npos) return {".", path};
+  // "C:name" and "C:\name" keep the drive's own current or root folder.
+  const std::size_t folder_end =
+      path[cut] == ':' || cut == 0 || path[cut - 1] == ':' ? cut + 1 : cut;
+  return {path.substr(0, folder_end), path.substr(cut + 1)};
+}
+
+// Windows' FILETIME counts 100-nanosecond steps.
+constexpr unsigned long long kHourInFileTime = 36000000000ull;
+
+unsigned long long file_time_value(const FILETIME& t) {
+  return (static_cast<unsigned long long>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
+}
+
+// Removes the temporary files of the report `prefix` names that a killed run left in `folder`:
+// of our naming, plain files, untouched for an hour. Windows keeps such files to the user who
+// made them through the folder's access rights, so no owner is compared.
+void remove_stale_temps(const std::string& folder, const std::string& prefix) {
+  WIN32_FIND_DATAA entry;
+  const HANDLE find = FindFirstFileA(join_path(folder, prefix + "*").c_str(), &entry);
+  if (find == INVALID_HANDLE_VALUE) return;
+  FILETIME now_time;
+  GetSystemTimeAsFileTime(&now_time);
+  const unsigned long long now = file_time_value(now_time);
+  do {
+    const std::string name = entry.cFileName;
+    if (name.size() != prefix.size() + kTempSuffixLength ||
+        name.compare(0, prefix.size(), prefix)) {
+      continue;
+    }
+    bool ours =
+        !(entry.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT));
+    for (std::size_t i = prefix.size(); ours && i < name.size(); ++i) {
+      ours = std::isxdigit(static_cast<unsigned char>(name[i])) != 0;
+    }
+    const unsigned long long modified = file_time_value(entry.ftLastWriteTime);
+    if (ours && now > modified && now - modified >= kHourInFileTime) {
+      DeleteFileA(join_path(folder, name).c_str());
+    }
+  } while (FindNextFileA(find, &entry));
+  FindClose(find);
+}
+
+// True when `path` names a device (NUL, CON) or a pipe rather than a file on a disk.
+bool is_device(const std::string& path) {
+  const HANDLE h =
+      CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  const DWORD type = GetFileType(h);
+  CloseHandle(h);
+  return type == FILE_TYPE_CHAR || type == FILE_TYPE_PIPE;
+}
+
+}  // namespace
+
+Status SystemPlatform::write_file(const std::string& path, WriteMode mode,
+                                  const TextProducer& produce) {
+  // Text mode turns each line feed into a carriage return and a line feed as it is written.
+  const int translation = mode == WriteMode::kText ? _O_TEXT : _O_BINARY;
+  const auto cannot_open = [&] {
+    return Status::Error(Status::Code::kIoError, path, kCannotOpenOutput);
+  };
+  const auto cannot_write = [&] {
+    return Status::Error(Status::Code::kIoError, path, kCannotWriteOutput);
+  };
+  const auto [folder, name] = split_path(path);
+  if (name.empty()) return cannot_open();
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    return cannot_open();
+  }
+
+  // A device (NUL, say) cannot be replaced: it is written to as it is.
+  if (is_device(path)) {
+    std::FILE* f = std::fopen(path.c_str(), mode == WriteMode::kText ? "w" : "wb");
+    if (!f) return cannot_open();
+    bool written = true;
+    produce([&](std::string_view piece) { written = written && write_piece(f, piece); });
+    return close_written(f, false) && written ? Status::Ok() : cannot_write();
+  }
+
+  // As elsewhere, the text goes to a new file beside the target that replaces it once complete
+  // and on disk. msvcrt's fopen knows no "x": the new file is created exclusively by _open.
+  std::string prefix = ".";
+  prefix += name;
+  prefix += kTempInfix;
+  std::string temp;
+  std::FILE* f = nullptr;
+  for (int attempt = 0; attempt < 16 && !f; ++attempt) {
+    temp = join_path(folder, prefix + unique_suffix());
+    const int fd =
+        _open(temp.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | translation, _S_IREAD | _S_IWRITE);
+    if (fd >= 0) {
+      f = _fdopen(fd, mode == WriteMode::kText ? "w" : "wb");
+      if (!f) _close(fd);
+    } else if (errno != EEXIST) {
+      break;
+    }
+  }
+  if (!f) return cannot_open();
+  bool written = true;
+  produce([&](std::string_view piece) { written = written && write_piece(f, piece); });
+  if (!close_written(f, true) || !written) {
+    DeleteFileA(temp.c_str());
+    return cannot_write();
+  }
+  // The rename that replaces the target, written through to the disk before it returns.
+  if (!MoveFileExA(temp.c_str(), path.c_str(),
+                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    DeleteFileA(temp.c_str());
+    return cannot_open();
+  }
+  remove_stale_temps(folder, prefix);
+  return Status::Ok();
+}
+
 #else
+
+// Flushes the entries of `folder` to disk, so that a rename in it survives a power cut.
+bool flush_folder(const fs::path& folder) {
   const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return false;
   const bool ok = fsync(fd) == 0;
   return close(fd) == 0 && ok;
-#endif
 }
 
 // True when `name` is a temporary file of the report `prefix` names that a killed run of ours
@@ -182,10 +350,8 @@ bool is_stale_temp(const fs::directory_entry& entry, const std::string& prefix) 
   if (!entry.is_regular_file(ec) || entry.is_symlink(ec)) return false;
   const auto modified = fs::last_write_time(entry.path(), ec);
   if (ec || fs::file_time_type::clock::now() - modified < std::chrono::hours(1)) return false;
-#ifndef _WIN32
   struct stat info;
   if (lstat(entry.path().c_str(), &info) != 0 || info.st_uid != geteuid()) return false;
-#endif
   return true;
 }
 
@@ -203,7 +369,7 @@ void remove_stale_temps(const fs::path& folder, const std::string& prefix) {
 
 Status SystemPlatform::write_file(const std::string& path, WriteMode mode,
                                   const TextProducer& produce) {
-  // Text and bytes are the same here; Windows writes text with its own line ends.
+  // Text and bytes are the same here.
   const char* const create = mode == WriteMode::kText ? "wx" : "wbx";
   const char* const overwrite = mode == WriteMode::kText ? "w" : "wb";
   std::error_code ec;
@@ -264,5 +430,7 @@ Status SystemPlatform::write_file(const std::string& path, WriteMode mode,
   remove_stale_temps(folder, prefix);
   return Status::Ok();
 }
+
+#endif
 
 }  // namespace dravenor

@@ -33,7 +33,8 @@ TEST(GenerateReport, RelativeOutputIsTakenFromTheWorkingDirectory) {
   const Status s = generate_report(lin.path().string(), "sam", "", "", "", "report.txt", platform);
   fs::current_path(before);
   ASSERT_TRUE(s.ok()) << s.ToString();
-  EXPECT_EQ(slurp(work / "report.txt").rfind("Stats for declaring:\n\t1.000000 total IMPS\n", 0),
+  EXPECT_EQ(slurp(work / "report.txt")
+                .rfind(testing::text_on_disk("Stats for declaring:\n\t1.000000 total IMPS\n"), 0),
             0u);
   EXPECT_FALSE(fs::exists(lin / "report.txt"));
   // Only the report is left behind, no temporary file.
@@ -66,23 +67,28 @@ TEST(GenerateReport, StreamedReportIsTheWholeText) {
     memory.files[name] = lin_text(boards);
   }
   SystemPlatform platform;
-  for (const ReportFormat format : {ReportFormat::kText, ReportFormat::kHtml, ReportFormat::kJson}) {
+  for (const ReportFormat format :
+       {ReportFormat::kText, ReportFormat::kHtml, ReportFormat::kJson}) {
     ReportOptions options;
     options.format = format;
     options.made_at = "then";
     const std::string whole = testing::report_text(memory, kSamAlone, options);
     ASSERT_GT(whole.size(), ReportOutput::kPieceSize);
-    ASSERT_TRUE(
-        generate_report(dir.path().string(), "sam", "", "", "", (dir / "r").string(), platform,
-                        options)
-            .ok());
-    // The heading names the folder as the platform does; the rest is the same.
+    ASSERT_TRUE(generate_report(dir.path().string(), "sam", "", "", "", (dir / "r").string(),
+                                platform, options)
+                    .ok());
+    // The heading names the folder as the platform does (JSON escapes Windows' backslashes);
+    // the rest is the same, with the platform's line ends in a text report.
     std::string on_disk = slurp(dir / "r");
     const std::string folder = fs::absolute(dir.path()).lexically_normal().string();
-    for (std::size_t at; (at = on_disk.find(folder)) != std::string::npos;) {
-      on_disk.replace(at, folder.size(), MemoryPlatform::kFolder);
+    std::string escaped;
+    for (const char c : folder) escaped += c == '\\' ? std::string("\\\\") : std::string(1, c);
+    for (const std::string& named : {escaped, folder}) {
+      for (std::size_t at; (at = on_disk.find(named)) != std::string::npos;) {
+        on_disk.replace(at, named.size(), MemoryPlatform::kFolder);
+      }
     }
-    EXPECT_EQ(on_disk, whole);
+    EXPECT_EQ(on_disk, format == ReportFormat::kText ? testing::text_on_disk(whole) : whole);
   }
 }
 
@@ -113,9 +119,9 @@ TEST(GenerateReport, FailuresLeaveTheEarlierReport) {
 
 TEST(ReportFormat, FollowsTheNameOrTheExtension) {
   const std::pair<const char*, ReportFormat> by_path[] = {
-      {"r.txt", ReportFormat::kText},     {"r", ReportFormat::kText},
-      {"-", ReportFormat::kText},         {"r.html", ReportFormat::kHtml},
-      {"R.HTM", ReportFormat::kHtml},     {"/a.json/r.Json", ReportFormat::kJson},
+      {"r.txt", ReportFormat::kText},      {"r", ReportFormat::kText},
+      {"-", ReportFormat::kText},          {"r.html", ReportFormat::kHtml},
+      {"R.HTM", ReportFormat::kHtml},      {"/a.json/r.Json", ReportFormat::kJson},
       {"r.json.txt", ReportFormat::kText}, {"html", ReportFormat::kText},
       {".json", ReportFormat::kJson},
   };

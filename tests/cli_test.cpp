@@ -16,6 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::slurp;
 using testing::source_file;
+using testing::text_on_disk;
 
 const std::string kClub = std::string(DRAVENOR_SOURCE_DIR) + "/tests/data/club";
 
@@ -49,12 +50,12 @@ TEST(Cli, RelativeOutputIsTakenFromTheCurrentDirectory) {
   const fs::path before = fs::current_path();
   fs::current_path(dir);
   const CliRun r = cli({"--lin-dir", kClub, "--player", "sam", "--partner", "uma", "--opponent",
-                     "vic", "--opponent", "tom", "--output", "r.txt"});
+                        "vic", "--opponent", "tom", "--output", "r.txt"});
   fs::current_path(before);
   EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(r.out, "");
   EXPECT_NE(r.err.find("wrote " + (dir / "r.txt").string() + ": 3 files read"), std::string::npos);
-  EXPECT_EQ(slurp(dir / "r.txt").rfind("Stats for declaring:\n", 0), 0u);
+  EXPECT_EQ(slurp(dir / "r.txt").rfind(text_on_disk("Stats for declaring:\n"), 0), 0u);
   EXPECT_FALSE(fs::exists(fs::path(kClub) / "r.txt"));
 }
 
@@ -65,8 +66,8 @@ TEST(Cli, UsageErrorsExitTwo) {
       {"--lin-dir", kClub, "--output", "-"},
       {"--lin-dir", kClub, "--player", "sam"},
       {"--lin-dir", kClub, "--player", "", "--output", "-"},
-      {"--lin-dir", kClub, "--player", "sam", "--output", "-", "--opponent", "a", "--opponent",
-       "b", "--opponent", "c"},
+      {"--lin-dir", kClub, "--player", "sam", "--output", "-", "--opponent", "a", "--opponent", "b",
+       "--opponent", "c"},
       {"--lin-dir", kClub, "--player", "sam", "--output", "-", "--colour"},
       {"--lin-dir", kClub, "--player", "sam", "--output", "-", "--format", "pdf"},
       {"--lin-dir", kClub, "--player", "sam", "--output", "-", "--format", "JSON"},
@@ -108,24 +109,27 @@ TEST(Cli, FormatFollowsTheOptionOrTheFileName) {
     std::vector<std::string> extra;
     std::string output;
     const char* begins;
+    WriteMode mode;  // text reports get the platform's line ends, the others are bytes
   };
+  const WriteMode text = WriteMode::kText, bytes = WriteMode::kBytes;
   const Case cases[] = {
-      {{}, "r.txt", "Stats for declaring:\n"},
-      {{}, "r.html", "<!DOCTYPE html>"},
-      {{}, "R.HTM", "<!DOCTYPE html>"},
-      {{}, "r.json", "{\n  \"format\": \"dravenor-report\""},
-      {{"--format", "text"}, "r.json", "Stats for declaring:\n"},
-      {{"--format", "json"}, "r.txt", "{\n"},
-      {{"--format", "html", "--min-boards", "3"}, "report", "<!DOCTYPE html>"},
+      {{}, "r.txt", "Stats for declaring:\n", text},
+      {{}, "r.html", "<!DOCTYPE html>\n", bytes},
+      {{}, "R.HTM", "<!DOCTYPE html>\n", bytes},
+      {{}, "r.json", "{\n  \"format\": \"dravenor-report\"", bytes},
+      {{"--format", "text"}, "r.json", "Stats for declaring:\n", text},
+      {{"--format", "json"}, "r.txt", "{\n", bytes},
+      {{"--format", "html", "--min-boards", "3"}, "report", "<!DOCTYPE html>\n", bytes},
   };
   for (const Case& c : cases) {
-    std::vector<std::string> args = {"--lin-dir", kClub, "--player", "sam", "--output",
-                                      (dir / c.output).string()};
+    std::vector<std::string> args = {"--lin-dir", kClub,      "--player",
+                                     "sam",       "--output", (dir / c.output).string()};
     args.insert(args.end(), c.extra.begin(), c.extra.end());
     SCOPED_TRACE(::testing::PrintToString(args));
     const CliRun r = cli(args);
     EXPECT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(slurp(dir / c.output).rfind(c.begins, 0), 0u);
+    const std::string begins = c.mode == text ? text_on_disk(c.begins) : c.begins;
+    EXPECT_EQ(slurp(dir / c.output).rfind(begins, 0), 0u);
   }
   // Standard output is text unless the option says otherwise.
   CliRun r = cli({"--lin-dir", kClub, "--player", "sam", "--output", "-"});
@@ -224,8 +228,8 @@ TEST(Cli, FailuresExitOneNamingTheFile) {
   const fs::path dir = temp.path();
   std::ofstream(dir / "bad.lin") << "vg|E,IMP Pairs,P,1,2|\nrs|3NN=|\n";
   std::ofstream(dir / "report.txt") << "earlier";
-  CliRun r = cli({"--lin-dir", dir.string(), "--player", "sam", "--output",
-               (dir / "report.txt").string()});
+  CliRun r = cli(
+      {"--lin-dir", dir.string(), "--player", "sam", "--output", (dir / "report.txt").string()});
   EXPECT_EQ(r.code, 1);
   EXPECT_EQ(r.err, "dravenor-report: " + (dir / "bad.lin").string() + ": rs size 1 num_boards=2\n");
   EXPECT_EQ(slurp(dir / "report.txt"), "earlier");
@@ -243,16 +247,43 @@ TEST(Cli, FailuresExitOneNamingTheFile) {
                        ": Could not open the specified output file.\n");
 }
 
+// Runs `binary` with `args` through the system's shell, its standard output into `output`, its
+// standard error dropped; returns its exit status.
+int run_program(const std::string& binary, const std::vector<std::string>& args,
+                const fs::path& output) {
+#ifdef _WIN32
+  // cmd.exe takes the line without its outer quotes, so each part is quoted inside a pair.
+  std::string command = "\"\"" + fs::path(binary).make_preferred().string() + "\"";
+  for (const std::string& a : args) command += testing::cat({" \"", a, "\""});
+  command += testing::cat({" >\"", output.string(), "\" 2>NUL\""});
+  return std::system(command.c_str());
+#else
+  std::string command = "'" + binary + "'";
+  for (const std::string& a : args) command += testing::cat({" '", a, "'"});
+  command += testing::cat({" >'", output.string(), "' 2>/dev/null"});
+  return WEXITSTATUS(std::system(command.c_str()));
+#endif
+}
+
 TEST(CliBinary, RunsAsARealProgram) {
+#ifdef _WIN32
+  const std::string binary = std::string(DRAVENOR_BINARY_DIR) + "/bin/dravenor-report.exe";
+#else
   const std::string binary = std::string(DRAVENOR_BINARY_DIR) + "/bin/dravenor-report";
+#endif
   ASSERT_TRUE(fs::exists(binary));
   const testing::TempDir dir;
-  const fs::path out = dir / "report.txt";
-  const std::string command = "'" + binary + "' --lin-dir '" + kClub +
-                              "' --player sam --output '" + out.string() + "' 2>/dev/null";
-  EXPECT_EQ(std::system(command.c_str()), 0);
-  EXPECT_EQ(slurp(out), source_file("tests/data/club_sam.txt"));
-  EXPECT_EQ(WEXITSTATUS(std::system(("'" + binary + "' --player sam 2>/dev/null").c_str())), 2);
+  const fs::path out = dir / "report.txt", piped = dir / "piped.txt";
+  const std::string golden = source_file("tests/data/club_sam.txt");
+  EXPECT_EQ(run_program(binary, {"--lin-dir", kClub, "--player", "sam", "--output", out.string()},
+                        dir / "stdout.txt"),
+            0);
+  EXPECT_EQ(slurp(out), text_on_disk(golden));
+  // Standard output gets the report's own bytes, on every platform.
+  EXPECT_EQ(run_program(binary, {"--lin-dir", kClub, "--player", "sam", "--output", "-"}, piped),
+            0);
+  EXPECT_EQ(slurp(piped), golden);
+  EXPECT_EQ(run_program(binary, {"--player", "sam"}, dir / "usage.txt"), 2);
 }
 
 }  // namespace

@@ -1,12 +1,16 @@
 // Hostile input and failing surroundings: every case ends in a report or in a clear message
 // naming the file, and a report written earlier survives every failure byte for byte.
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <signal.h>
 #include <spawn.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
-#include <time.h>
+#endif
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -14,11 +18,11 @@
 #include <functional>
 #include <map>
 #include <optional>
-#include <chrono>
 #include <random>
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -38,6 +42,13 @@ using testing::BoardSpec;
 using testing::lin_text;
 using testing::MemoryPlatform;
 using testing::slurp;
+using testing::text_on_disk;
+
+#ifdef _WIN32
+const char* const kNullDevice = "NUL";
+#else
+const char* const kNullDevice = "/dev/null";
+#endif
 
 const char* const kSam = "sam,tom,uma,vic";  // South, West, North, East
 const std::string kEarlierReport = "an earlier report\nthat must survive\n";
@@ -67,7 +78,9 @@ class ChangingFolder : public SystemPlatform {
 class Faults : public ::testing::Test {
  protected:
   void TearDown() override {
+#ifndef _WIN32
     if (mounted) umount2(mounted->c_str(), MNT_DETACH);
+#endif
   }
 
   static void put(const fs::path& path, const std::string& bytes) {
@@ -138,12 +151,15 @@ TEST_F(Faults, EmptyTextIsWrittenAsAnEmptyFile) {
   put(out, kEarlierReport);
   EXPECT_TRUE(platform.write_file(out.string(), WriteMode::kBytes, nothing).ok());
   EXPECT_EQ(slurp(out), "");
-  EXPECT_TRUE(platform.write_file("/dev/null", WriteMode::kText, nothing).ok());
+  EXPECT_TRUE(platform.write_file(kNullDevice, WriteMode::kText, nothing).ok());
 }
 
 // A real filesystem that is full: the report fails to be written, the earlier one is kept and
 // the unfinished copy is removed.
 TEST_F(Faults, FullFilesystemKeepsTheEarlierReport) {
+#ifdef _WIN32
+  GTEST_SKIP() << "a small full filesystem is a tmpfs mount, which Windows does not have";
+#else
   const fs::path disk = dir / "disk";
   fs::create_directory(disk);
   if (mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=64k") != 0) {
@@ -163,6 +179,7 @@ TEST_F(Faults, FullFilesystemKeepsTheEarlierReport) {
   const Status status = generate(platform);
   EXPECT_EQ(status.ToString(), out.string() + ": " + kCannotWriteOutput);
   expect_earlier_report_intact();
+#endif
 }
 
 // --- A LIN file changes between listing and reading ---
@@ -174,7 +191,6 @@ TEST_F(Faults, MissingLinFolderIsNamed) {
   EXPECT_EQ(status.ToString(), (dir / "gone").string() + ": " + kCannotReadFolder);
   expect_earlier_report_intact();
 }
-
 
 TEST_F(Faults, LinFileThatCannotBeReadIsNamed) {
   const std::pair<const char*, std::function<void(const fs::path&)>> changes[] = {
@@ -202,6 +218,9 @@ TEST_F(Faults, LinFileThatCannotBeReadIsNamed) {
 }
 
 TEST_F(Faults, DanglingLinkIsListedAndNamed) {
+#ifdef _WIN32
+  GTEST_SKIP() << "symbolic links need rights on Windows that a user rarely has";
+#endif
   put(dir / "a.lin", good_lin());
   fs::create_symlink(dir / "nowhere.lin", dir / "x.lin");
   put(out, kEarlierReport);
@@ -220,7 +239,7 @@ TEST_F(Faults, FolderNamedLikeALinFileIsPassedOver) {
   put(dir / "x.lin" / "inner.lin", good_lin());
   ASSERT_TRUE(generate(platform).ok());
   EXPECT_EQ(slurp(out), without);
-  EXPECT_EQ(without, report_of(good_lin()));
+  EXPECT_EQ(without, text_on_disk(report_of(good_lin())));
 }
 
 // --- Hostile file contents ---
@@ -283,10 +302,10 @@ TEST_F(Faults, HostileFilesGiveAReportOrAMessage) {
        [] { return with_first_board(board_with_calls("|mb|1N|nt|x|mb|p")); }, ""},
       {"a 50 MB last line without a line feed",
        [] { return long_line(good_lin() + "nt|", 'a', k50MB); }, good_lin, ""},
-      {"a 50 MB event line of commas", [] { return long_line("vg|", ',', k50MB, "\n"); },
-       nullptr, "vg item size too small for x.lin"},
-      {"a vg line claiming two billion boards, with results",
-       [&] { return vg2e9 + "rs|3NN=|\n"; }, nullptr, "rs size 1 num_boards=2000000000"},
+      {"a 50 MB event line of commas", [] { return long_line("vg|", ',', k50MB, "\n"); }, nullptr,
+       "vg item size too small for x.lin"},
+      {"a vg line claiming two billion boards, with results", [&] { return vg2e9 + "rs|3NN=|\n"; },
+       nullptr, "rs size 1 num_boards=2000000000"},
       {"a vg line claiming two billion boards, with scores", [&] { return vg2e9 + "mp|1,|\n"; },
        nullptr, "rs size 2 2*num_boards=4000000000"},
       {"a vg line claiming two billion boards and nothing else",
@@ -298,8 +317,13 @@ TEST_F(Faults, HostileFilesGiveAReportOrAMessage) {
        [] { return "vg|E,IMP Pairs,P,4294967297,3,A,0,B,0|\n"; }, nullptr,
        "starting board number not 1 for x.lin"},
       {"overtricks past 32 bits",
-       [] { return lin_text({{"3NS+99999999999", "4", "", kSam, '1', "1N p 3N p p p"}}); },
-       [] { return lin_text({{"3NS+9999", "4", "", kSam, '1', "1N p 3N p p p"}}); }, ""},
+       [] {
+         return lin_text({{"3NS+99999999999", "4", "", kSam, '1', "1N p 3N p p p"}});
+       },
+       [] {
+         return lin_text({{"3NS+9999", "4", "", kSam, '1', "1N p 3N p p p"}});
+       },
+       ""},
       {"a million calls on one board",
        [] { return with_first_board(board_with_calls("|mb|1N" + repeated("|mb|p", 1000000))); },
        [] { return with_first_board(board_with_calls("|mb|1N" + repeated("|mb|p", 7))); }, ""},
@@ -315,7 +339,7 @@ TEST_F(Faults, HostileFilesGiveAReportOrAMessage) {
     const Status status = generate_from(c.lin());
     if (c.same_report_as) {
       ASSERT_TRUE(status.ok()) << status.ToString();
-      EXPECT_EQ(slurp(out), report_of(c.same_report_as()));
+      EXPECT_EQ(slurp(out), text_on_disk(report_of(c.same_report_as())));
     } else {
       EXPECT_EQ(status.code(), Status::Code::kBadInput);
       EXPECT_EQ(status.ToString(), std::string(MemoryPlatform::kFolder) + "/x.lin: " + c.message);
@@ -325,12 +349,13 @@ TEST_F(Faults, HostileFilesGiveAReportOrAMessage) {
 }
 
 TEST_F(Faults, HundredThousandBoardsAreAllCounted) {
-  const std::vector<BoardSpec> boards(100000, BoardSpec{"3NS=", "1", "", kSam, '1', "1N p 3N p p p"});
+  const std::vector<BoardSpec> boards(100000,
+                                      BoardSpec{"3NS=", "1", "", kSam, '1', "1N p 3N p p p"});
   ASSERT_TRUE(generate_from(lin_text(boards)).ok());
   const std::string report = slurp(out);
   EXPECT_EQ(report.substr(0, report.find("Stats for defending")),
-            "Stats for declaring:\n\t100000.000000 total IMPS\n\t100000 boards\n"
-            "\t1.000000 IMPs/board\n\t1.000000 boards/total\n");
+            text_on_disk("Stats for declaring:\n\t100000.000000 total IMPS\n\t100000 boards\n"
+                         "\t1.000000 IMPs/board\n\t1.000000 boards/total\n"));
 }
 
 TEST_F(Faults, ScoresPastTheFloatRangeReadAsInfinite) {
@@ -343,7 +368,8 @@ TEST_F(Faults, ScoresPastTheFloatRangeReadAsInfinite) {
     SCOPED_TRACE(board.ns_score + "/" + board.ew_score);
     ASSERT_TRUE(generate_from(lin_text({board})).ok());
     const std::string report = slurp(out);
-    EXPECT_EQ(report.substr(0, report.find(" total IMPS")), "Stats for declaring:\n\t" + imps);
+    EXPECT_EQ(report.substr(0, report.find(" total IMPS")),
+              text_on_disk("Stats for declaring:\n\t" + imps));
   }
 }
 
@@ -370,10 +396,12 @@ TEST_F(Faults, CommandLineNamesTheFileAndKeepsTheReport) {
   }
 }
 
-
 // --- Outputs that are not plain files ---
 
 TEST_F(Faults, OutputThroughALinkReplacesTheFileItNames) {
+#ifdef _WIN32
+  GTEST_SKIP() << "symbolic links need rights on Windows that a user rarely has";
+#endif
   put(dir / "x.lin", good_lin());
   fs::create_directories(dir / "real");
   put(dir / "real" / "target.txt", kEarlierReport);
@@ -382,7 +410,8 @@ TEST_F(Faults, OutputThroughALinkReplacesTheFileItNames) {
   SystemPlatform platform;
   ASSERT_TRUE(generate(platform, dir / "link.txt").ok());
   EXPECT_TRUE(fs::is_symlink(dir / "link.txt"));
-  EXPECT_EQ(slurp(dir / "real" / "target.txt").rfind("Stats for declaring:\n", 0), 0u);
+  EXPECT_EQ(slurp(dir / "real" / "target.txt").rfind(text_on_disk("Stats for declaring:\n"), 0),
+            0u);
   // The replaced report keeps the rights of the earlier one.
   EXPECT_EQ(fs::status(dir / "real" / "target.txt").permissions(),
             fs::perms::owner_read | fs::perms::owner_write);
@@ -391,19 +420,62 @@ TEST_F(Faults, OutputThroughALinkReplacesTheFileItNames) {
 TEST_F(Faults, OutputToADeviceIsWrittenNotReplaced) {
   put(dir / "x.lin", good_lin());
   SystemPlatform platform;
-  ASSERT_TRUE(generate(platform, "/dev/null").ok());
+  ASSERT_TRUE(generate(platform, kNullDevice).ok());
+#ifdef _WIN32
+  EXPECT_FALSE(fs::exists(dir / "NUL"));
+  GTEST_SKIP() << "Windows has no device that is always full, as /dev/full is";
+#else
   EXPECT_TRUE(fs::is_character_file("/dev/null"));
   const Status full = generate(platform, "/dev/full");
   EXPECT_EQ(full.ToString(), "/dev/full: " + std::string(kCannotWriteOutput));
   EXPECT_TRUE(fs::is_character_file("/dev/full"));
+#endif
 }
 
 // --- Durable reports ---
 
-const std::string kCli = std::string(DRAVENOR_BINARY_DIR) + "/bin/dravenor-report";
+#ifdef _WIN32
+const std::string kCli = std::string(DRAVENOR_BINARY_DIR) + "/bin/dravenor-report.exe";
+using Process = HANDLE;
+const Process kNoProcess = nullptr;
 
 // Starts the command-line tool on `args`, its output dropped; returns its process.
-pid_t start_cli(const std::vector<std::string>& args) {
+Process start_cli(const std::vector<std::string>& args) {
+  std::string line = testing::cat({"\"", fs::path(kCli).make_preferred().string(), "\""});
+  for (const std::string& a : args) line += testing::cat({" \"", a, "\""});
+  SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
+  const HANDLE nul =
+      CreateFileA("NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  &inherited, OPEN_EXISTING, 0, nullptr);
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = startup.hStdOutput = startup.hStdError = nul;
+  PROCESS_INFORMATION started = {};
+  const bool ok = CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                                 &startup, &started);
+  CloseHandle(nul);
+  if (!ok) return kNoProcess;
+  CloseHandle(started.hThread);
+  return started.hProcess;
+}
+
+// Waits for `process` to end and lets it go.
+bool wait_for(Process process) {
+  const bool ended = WaitForSingleObject(process, INFINITE) == WAIT_OBJECT_0;
+  CloseHandle(process);
+  return ended;
+}
+
+// Ends `process` at once, as a power cut or the task manager would.
+void kill_now(Process process) { TerminateProcess(process, 9); }
+#else
+const std::string kCli = std::string(DRAVENOR_BINARY_DIR) + "/bin/dravenor-report";
+using Process = pid_t;
+const Process kNoProcess = -1;
+
+// Starts the command-line tool on `args`, its output dropped; returns its process.
+Process start_cli(const std::vector<std::string>& args) {
   std::vector<std::string> all = {kCli};
   all.insert(all.end(), args.begin(), args.end());
   std::vector<char*> argv;
@@ -416,8 +488,15 @@ pid_t start_cli(const std::vector<std::string>& args) {
   pid_t pid = -1;
   const int failed = posix_spawn(&pid, kCli.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
-  return failed ? -1 : pid;
+  return failed ? kNoProcess : pid;
 }
+
+// Waits for `process` to end.
+bool wait_for(Process process) { return waitpid(process, nullptr, 0) == process; }
+
+// Ends `process` at once with SIGKILL, which it cannot catch.
+void kill_now(Process process) { kill(process, SIGKILL); }
+#endif
 
 // The names in `folder` other than the LIN files.
 std::set<std::string> leftovers(const fs::path& folder) {
@@ -442,13 +521,13 @@ TEST_F(Faults, KilledRunLeavesTheEarlierOrTheWholeReport) {
         auction += calls[random() % 9];
         auction += ' ';
       }
-      boards.push_back({"3NS=", std::to_string(random() % 13), "", kSam,
-                        char('1' + random() % 4), auction});
+      boards.push_back(
+          {"3NS=", std::to_string(random() % 13), "", kSam, char('1' + random() % 4), auction});
     }
     put(dir / testing::cat({"f", std::to_string(f), ".lin"}), lin_text(boards));
   }
-  const std::vector<std::string> args = {"--lin-dir", dir.string(), "--player", "sam",
-                                         "--output", out.string()};
+  const std::vector<std::string> args = {"--lin-dir", dir.string(), "--player",
+                                         "sam",       "--output",   out.string()};
   const auto run = [&] {
     std::ostringstream ignored_out, ignored_err;
     return run_cli(args, ignored_out, ignored_err);
@@ -460,9 +539,9 @@ TEST_F(Faults, KilledRunLeavesTheEarlierOrTheWholeReport) {
   // The kills fall across one whole run of the program, however fast this machine is: from
   // before it starts to after it ends.
   const auto started = std::chrono::steady_clock::now();
-  const pid_t timed = start_cli(args);
-  ASSERT_GT(timed, 0);
-  ASSERT_EQ(waitpid(timed, nullptr, 0), timed);
+  const Process timed = start_cli(args);
+  ASSERT_NE(timed, kNoProcess);
+  ASSERT_TRUE(wait_for(timed));
   const long run_us = std::chrono::duration_cast<std::chrono::microseconds>(
                           std::chrono::steady_clock::now() - started)
                           .count();
@@ -471,13 +550,11 @@ TEST_F(Faults, KilledRunLeavesTheEarlierOrTheWholeReport) {
     const long delay_us = run_us * step / 16;
     SCOPED_TRACE(delay_us);
     put(out, kEarlierReport);
-    const pid_t pid = start_cli(args);
-    ASSERT_GT(pid, 0);
-    const timespec pause{delay_us / 1000000, (delay_us % 1000000) * 1000L};
-    nanosleep(&pause, nullptr);
-    kill(pid, SIGKILL);
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    const Process process = start_cli(args);
+    ASSERT_NE(process, kNoProcess);
+    std::this_thread::sleep_for(std::chrono::microseconds(delay_us));
+    kill_now(process);
+    ASSERT_TRUE(wait_for(process));
     const std::string now = slurp(out);
     if (now == kEarlierReport) {
       ++earlier;
@@ -508,13 +585,15 @@ TEST_F(Faults, KilledRunLeavesTheEarlierOrTheWholeReport) {
 
 // The new report is on disk before it replaces the earlier one, and the folder after.
 TEST_F(Faults, ReportIsFlushedBeforeAndAfterTheRename) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the calls are traced with strace, a Linux tool";
+#else
   if (std::system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
   put(dir / "x.lin", good_lin());
   const fs::path log = dir / "trace.log";
-  const std::string command =
-      testing::cat({"strace -f -e trace=openat,fsync,rename,renameat,renameat2 -o '",
-                    log.string(), "' '", kCli, "' --lin-dir '", dir.string(),
-                    "' --player sam --output '", out.string(), "' 2>/dev/null"});
+  const std::string command = testing::cat(
+      {"strace -f -e trace=openat,fsync,rename,renameat,renameat2 -o '", log.string(), "' '", kCli,
+       "' --lin-dir '", dir.string(), "' --player sam --output '", out.string(), "' 2>/dev/null"});
   if (std::system(command.c_str()) != 0) GTEST_SKIP() << "strace cannot trace here";
   // The calls on the report, in order, with the descriptors they name.
   std::vector<std::string> steps;
@@ -545,6 +624,7 @@ TEST_F(Faults, ReportIsFlushedBeforeAndAfterTheRename) {
   }
   EXPECT_EQ(steps, (std::vector<std::string>{"open temp", "fsync temp", "rename", "open folder",
                                              "fsync folder"}));
+#endif
 }
 
 // A file too large for the memory there is: the run fails naming it instead of aborting.

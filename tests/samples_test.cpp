@@ -58,7 +58,9 @@ TEST(RealSamples, EachFileGivesAReportOrACleanError) {
   const Status s = generate_report(folder.string(), "Meckstroth", "", "", "",
                                    (out / "r.txt").string(), platform);
   if (s.ok()) {
-    EXPECT_EQ(testing::slurp(out / "r.txt").rfind("Stats for declaring:\n", 0), 0u);
+    EXPECT_EQ(
+        testing::slurp(out / "r.txt").rfind(testing::text_on_disk("Stats for declaring:\n"), 0),
+        0u);
   } else {
     EXPECT_NE(s.file().find(folder.string()), std::string::npos) << s.ToString();
   }

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 namespace dravenor::testing {
@@ -48,16 +50,27 @@ std::string report_text(MemoryPlatform& platform, const Players& players, Report
   if (options.made_at.empty()) options.made_at = "2026-12-16 04:05 UTC";
   platform.written.erase("r");
   const Status status =
-      generate_report(MemoryPlatform::kFolder, players.player, players.partner,
-                      players.opponent1, players.opponent2, "r", platform, options, summary);
+      generate_report(MemoryPlatform::kFolder, players.player, players.partner, players.opponent1,
+                      players.opponent2, "r", platform, options, summary);
   EXPECT_TRUE(status.ok()) << status.ToString();
   return platform.written["r"];
 }
 
 TempDir::TempDir() {
-  std::string pattern = (fs::temp_directory_path() / "dravenor-test-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) std::abort();
-  path_ = pattern;
+  // A random name, taken only when no folder of that name exists yet (mkdtemp's way, which
+  // Windows lacks).
+  std::random_device random;
+  const fs::path base = fs::temp_directory_path();
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    char name[32];
+    std::snprintf(name, sizeof name, "dravenor-test-%08x", static_cast<unsigned>(random()));
+    std::error_code ec;
+    if (fs::create_directory(base / name, ec)) {
+      path_ = base / name;
+      return;
+    }
+  }
+  std::abort();
 }
 
 TempDir::~TempDir() {
@@ -86,14 +99,27 @@ std::string lin_text(const std::vector<BoardSpec>& boards, const std::string& ki
     for (std::string call; calls >> call;) qx += "|mb|" + call;
     qx += "|pc|SA|pg||\n";
   }
-  return "vg|Club night," + kind + ",P,1," + std::to_string(boards.size()) + ",A,0,B,0|\n" +
-         "rs|" + rs + "|\npw|x|\nmp|" + mp + "|\nbn|1|\npg||\n" + qx;
+  return "vg|Club night," + kind + ",P,1," + std::to_string(boards.size()) + ",A,0,B,0|\n" + "rs|" +
+         rs + "|\npw|x|\nmp|" + mp + "|\nbn|1|\npg||\n" + qx;
 }
 
 std::string cat(std::initializer_list<std::string_view> parts) {
   std::string text;
   for (std::string_view part : parts) text += part;
   return text;
+}
+
+std::string text_on_disk(std::string_view text) {
+#ifdef _WIN32
+  std::string crlf;
+  for (const char c : text) {
+    if (c == '\n') crlf += '\r';
+    crlf += c;
+  }
+  return crlf;
+#else
+  return std::string(text);
+#endif
 }
 
 std::string slurp(const fs::path& path) {

@@ -96,6 +96,10 @@ struct BoardSpec {
 // A LIN text of an IMP pairs event holding `boards`.
 std::string lin_text(const std::vector<BoardSpec>& boards, const std::string& kind = "IMP Pairs");
 
+// `text` as a report file written in text mode holds it: each line feed a carriage return and a
+// line feed on Windows, unchanged elsewhere.
+std::string text_on_disk(std::string_view text);
+
 // The contents of a file, or "" when it cannot be read.
 std::string slurp(const std::filesystem::path& path);
 

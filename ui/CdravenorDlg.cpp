@@ -20,10 +20,9 @@
 #include "AppIcon.h"
 #include "CAboutDlg.h"
 #include "CDirectoryBrowse.h"
-#include "DialogPlatform.h"
 #include "DialogUnits.h"
 #include "LinDirectory.h"
-#include "analyzer.h"
+#include "report_dialog.h"
 
 #ifdef Q_OS_WIN
 #include <qt_windows.h>
@@ -59,6 +58,9 @@ QPushButton* addButton(QWidget* parent, const DialogUnits& du, const char* name,
 // Paths go to the core in the encoding the file system calls expect; names as UTF-8, the
 // encoding of the LIN files' player lists.
 std::string pathText(const QString& path) { return QFile::encodeName(path).toStdString(); }
+QString pathFromText(const std::string& path) {
+  return QFile::decodeName(QByteArray::fromStdString(path));
+}
 std::string nameText(const QString& name) { return name.toStdString(); }
 QString boxText(const std::string& text) { return QString::fromLocal8Bit(text); }
 
@@ -125,7 +127,7 @@ CdravenorDlg::CdravenorDlg(QWidget* parent)
 
 CdravenorDlg::~CdravenorDlg() {
   if (m_thread) {
-    m_platform->cancel();
+    m_run->cancel();
     m_thread->wait();
     delete m_thread;
   }
@@ -205,13 +207,22 @@ bool CdravenorDlg::execFileDialog(QFileDialog& dialog) {
   return dialog.exec() == QDialog::Accepted;
 }
 
-dravenor::Status CdravenorDlg::runReport(const ReportRequest& request,
-                                         dravenor::Platform& platform) {
-  dravenor::ReportOptions options;
-  options.format = dravenor::format_for_path(request.output_path);
-  return dravenor::generate_report(request.lin_directory, request.player, request.partner,
-                                   request.opponent1, request.opponent2, request.output_path,
-                                   platform, options);
+dravenor::Status CdravenorDlg::runReport(dravenor::DialogRun& run) { return run.generate(); }
+
+void CdravenorDlg::show_message(const std::string& text, const std::string& title) {
+  showMessage(boxText(text), boxText(title));
+}
+
+bool CdravenorDlg::show_done(const std::string& text, const std::string& title) {
+  return showDone(boxText(text), boxText(title));
+}
+
+void CdravenorDlg::open_report(const std::string& path) { openReport(pathFromText(path)); }
+
+void CdravenorDlg::remember(const dravenor::DialogFields& fields) {
+  if (!save_lin_directory(pathFromText(fields.lin_directory))) {
+    showMessage(QString::fromLatin1(kLinDirectoryNotStored), QStringLiteral("ERROR"));
+  }
 }
 
 void CdravenorDlg::OnSelectDirectory() {
@@ -258,37 +269,24 @@ void CdravenorDlg::OnGenerateReport() {
   m_opponent1 = m_opponent1Edit->text();
   m_opponent2 = m_opponent2Edit->text();
 
-  const QString error = QStringLiteral("ERROR");
-  if (m_linDirectory.isEmpty()) {
-    showMessage(QStringLiteral("You must select the directory your lin files are in."), error);
-    return;
-  }
-  // Remembered before the other checks, so the directory is kept even when they fail.
-  if (!save_lin_directory(m_linDirectory)) {
-    showMessage(QString::fromLatin1(kLinDirectoryNotStored), error);
-  }
-  if (m_outputFile.isEmpty()) {
-    showMessage(QStringLiteral("You must select the output filename."), error);
-    return;
-  }
-  if (m_player.isEmpty()) {
-    showMessage(
-        QStringLiteral("You must specify the player in whose statistics you are interested."),
-        error);
-    return;
-  }
+  const dravenor::DialogFields fields{pathText(m_linDirectory), pathText(m_outputFile),
+                                      nameText(m_player),       nameText(m_partner),
+                                      nameText(m_opponent1),    nameText(m_opponent2)};
+  std::optional<dravenor::ReportRequest> request = dravenor::check_fields(fields, *this);
+  if (!request) return;
 
-  // A report name without a folder goes into the LIN folder.
-  const QString output = QDir::isRelativePath(m_outputFile)
-                             ? QDir(m_linDirectory).filePath(m_outputFile)
-                             : m_outputFile;
-  m_reportPath = output;
-  const ReportRequest request{pathText(m_linDirectory), pathText(output),
-                              nameText(m_player),       nameText(m_partner),
-                              nameText(m_opponent1),    nameText(m_opponent2)};
-  m_platform = std::make_unique<DialogPlatform>();
-  connect(m_platform.get(), &DialogPlatform::progressed, this, &CdravenorDlg::OnReportProgress);
-  m_thread = QThread::create([this, request] { m_result = runReport(request, *m_platform); });
+  // The count comes on the report's thread; the bar is set on the window's.
+  m_run = std::make_unique<dravenor::DialogRun>(
+      std::move(*request), [this](std::size_t filesRead, std::size_t filesTotal) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, filesRead, filesTotal] {
+              OnReportProgress(static_cast<qsizetype>(filesRead),
+                               static_cast<qsizetype>(filesTotal));
+            },
+            Qt::QueuedConnection);
+      });
+  m_thread = QThread::create([this] { m_result = runReport(*m_run); });
   connect(m_thread, &QThread::finished, this, &CdravenorDlg::OnReportFinished);
   setRunning(true);
   m_thread->start();
@@ -304,8 +302,7 @@ void CdravenorDlg::OnReportFinished() {
   m_thread->wait();
   delete m_thread;
   m_thread = nullptr;
-  const std::vector<DialogPlatform::Notice> notices = m_platform->takeNotices();
-  m_platform.reset();
+  const std::unique_ptr<dravenor::DialogRun> run = std::move(m_run);
   setRunning(false);
 
   if (m_closeRequested) {
@@ -313,18 +310,7 @@ void CdravenorDlg::OnReportFinished() {
     QDialog::reject();
     return;
   }
-  if (m_result.code() == dravenor::Status::Code::kCancelled) return;
-  for (const DialogPlatform::Notice& n : notices) showMessage(boxText(n.first), boxText(n.second));
-  if (m_result.ok()) {
-    if (showDone(QStringLiteral("Report successfully generated."), QStringLiteral("Done!"))) {
-      openReport(m_reportPath);
-    }
-  } else {
-    const std::string& text =
-        m_result.box_text().empty() ? m_result.message() : m_result.box_text();
-    const std::string& title = m_result.box_title().empty() ? "ERROR" : m_result.box_title();
-    showMessage(boxText(text), boxText(title));
-  }
+  run->show_outcome(m_result, *this);
 }
 
 void CdravenorDlg::setRunning(bool running) {
@@ -343,7 +329,7 @@ void CdravenorDlg::setRunning(bool running) {
 void CdravenorDlg::reject() {
   if (isRunning()) {
     m_closeRequested = true;
-    m_platform->cancel();
+    m_run->cancel();
     return;
   }
   QDialog::reject();

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "report_dialog.h"
 #include "status.h"
 
 class QFileDialog;
@@ -18,23 +19,11 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QThread;
-class DialogPlatform;
 
-namespace dravenor {
-class Platform;
-}
+using ReportRequest = dravenor::ReportRequest;
 
-// What one "Generate Report" hands the report: the six fields, as typed.
-struct ReportRequest {
-  std::string lin_directory;
-  std::string output_path;  // a name without a folder already taken in the LIN folder
-  std::string player;
-  std::string partner;
-  std::string opponent1;
-  std::string opponent2;
-};
-
-class CdravenorDlg : public QDialog {
+// The Qt view of the dialog: the checks, the run and the boxes after it are report_dialog's.
+class CdravenorDlg : public QDialog, private dravenor::DialogView {
   Q_OBJECT
 
  public:
@@ -55,13 +44,12 @@ class CdravenorDlg : public QDialog {
   // OK button. showDone shows the box of a report written, which has an "Open Report" button
   // beside its default OK; true when that was pressed. openReport opens the report with the
   // desktop's program for it. execFileDialog shows the report file chooser; true when a file
-  // was confirmed. runReport is called on the report thread and returns what generate_report
-  // returns.
+  // was confirmed. runReport is called on the report thread and returns the run's outcome.
   virtual void showMessage(const QString& text, const QString& title);
   virtual bool showDone(const QString& text, const QString& title);
   virtual void openReport(const QString& path);
   virtual bool execFileDialog(QFileDialog& dialog);
-  virtual dravenor::Status runReport(const ReportRequest& request, dravenor::Platform& platform);
+  virtual dravenor::Status runReport(dravenor::DialogRun& run);
 
   void OnSysCommand(unsigned id);
   void contextMenuEvent(QContextMenuEvent* event) override;
@@ -77,6 +65,12 @@ class CdravenorDlg : public QDialog {
   void OnReportProgress(qsizetype filesRead, qsizetype filesTotal);
   void OnReportFinished();
   void setRunning(bool running);
+
+  // DialogView, over the seams above.
+  void show_message(const std::string& text, const std::string& title) override;
+  bool show_done(const std::string& text, const std::string& title) override;
+  void open_report(const std::string& path) override;
+  void remember(const dravenor::DialogFields& fields) override;
 
   QIcon m_hIcon;
 
@@ -98,9 +92,8 @@ class CdravenorDlg : public QDialog {
   QString m_partner;
   QString m_opponent1;
   QString m_opponent2;
-  QString m_reportPath;  // where the running report goes
 
-  std::unique_ptr<DialogPlatform> m_platform;
+  std::unique_ptr<dravenor::DialogRun> m_run;
   QThread* m_thread = nullptr;
   dravenor::Status m_result;
   bool m_closeRequested = false;

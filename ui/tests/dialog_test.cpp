@@ -66,8 +66,8 @@ class TestDialog : public CdravenorDlg {
   }
 
   // The real report, for replacements that hold the run and then let it go on.
-  dravenor::Status realReport(const ReportRequest& request, dravenor::Platform& platform) {
-    return CdravenorDlg::runReport(request, platform);
+  dravenor::Status realReport(const ReportRequest&, dravenor::Platform& platform) {
+    return CdravenorDlg::runReport(static_cast<dravenor::DialogRun&>(platform));
   }
 
  protected:
@@ -80,12 +80,12 @@ class TestDialog : public CdravenorDlg {
   }
   void openReport(const QString& path) override { opened.append(path); }
   bool execFileDialog(QFileDialog& dialog) override { return fileDialog && fileDialog(dialog); }
-  dravenor::Status runReport(const ReportRequest& request, dravenor::Platform& platform) override {
+  dravenor::Status runReport(dravenor::DialogRun& report) override {
     {
       const std::lock_guard<std::mutex> lock(m_mutex);
-      m_lastRequest = request;
+      m_lastRequest = report.request();
     }
-    return run ? run(request, platform) : realReport(request, platform);
+    return run ? run(report.request(), report) : realReport(report.request(), report);
   }
 
  private:

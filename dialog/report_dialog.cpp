@@ -1,0 +1,95 @@
+#include "report_dialog.h"
+
+#include <filesystem>
+
+#include "rendering.h"
+
+namespace dravenor {
+
+namespace {
+
+const char* const kErrorTitle = "ERROR";
+
+// A report name without a folder or a drive is taken in the LIN folder; any other path is used
+// as typed. Only the texts are looked at, so the names keep their bytes.
+std::string report_path(const std::string& lin_directory, const std::string& output_file) {
+  const std::filesystem::path output(output_file);
+  if (output.has_root_name() || output.has_root_directory()) return output_file;
+#ifdef _WIN32
+  std::string joined = lin_directory;
+  if (!joined.empty() && joined.back() != '\\' && joined.back() != '/' && joined.back() != ':') {
+    joined += '\\';
+  }
+  joined += output_file;
+  return joined;
+#else
+  return (std::filesystem::path(lin_directory) / output_file).string();
+#endif
+}
+
+}  // namespace
+
+std::optional<ReportRequest> check_fields(const DialogFields& fields, DialogView& view) {
+  if (fields.lin_directory.empty()) {
+    view.show_message(kNoFolderText, kErrorTitle);
+    return std::nullopt;
+  }
+  // Remembered before the other checks, so the folder is kept even when they fail.
+  view.remember(fields);
+  if (fields.output_file.empty()) {
+    view.show_message(kNoOutputText, kErrorTitle);
+    return std::nullopt;
+  }
+  if (fields.player.empty()) {
+    view.show_message(kNoPlayerText, kErrorTitle);
+    return std::nullopt;
+  }
+  ReportRequest request;
+  request.lin_directory = fields.lin_directory;
+  request.output_path = report_path(fields.lin_directory, fields.output_file);
+  request.player = fields.player;
+  request.partner = fields.partner;
+  request.opponent1 = fields.opponent1;
+  request.opponent2 = fields.opponent2;
+  request.options.format = format_for_path(request.output_path);
+  return request;
+}
+
+Status run_report(const ReportRequest& request, Platform& platform, RunSummary* summary) {
+  return generate_report(request.lin_directory, request.player, request.partner, request.opponent1,
+                         request.opponent2, request.output_path, platform, request.options,
+                         summary);
+}
+
+DialogRun::DialogRun(ReportRequest request, Progress on_progress)
+    : request_(std::move(request)), on_progress_(std::move(on_progress)) {}
+
+Status DialogRun::generate() { return run_report(request_, *this, &summary_); }
+
+void DialogRun::notice(const std::string& text, const std::string& title) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  notices_.emplace_back(text, title);
+}
+
+void DialogRun::progress(std::size_t files_read, std::size_t files_total) {
+  if (on_progress_) on_progress_(files_read, files_total);
+}
+
+void DialogRun::show_outcome(const Status& result, DialogView& view) {
+  if (result.code() == Status::Code::kCancelled) return;
+  std::vector<Notice> notices;
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    notices.swap(notices_);
+  }
+  for (const auto& [text, title] : notices) view.show_message(text, title);
+  if (result.ok()) {
+    if (view.show_done(kDoneText, kDoneTitle)) view.open_report(request_.output_path);
+    return;
+  }
+  // Every failure of the core carries its box; one that does not still gets a readable one.
+  view.show_message(result.box_text().empty() ? result.message() : result.box_text(),
+                    result.box_title().empty() ? kErrorTitle : result.box_title());
+}
+
+}  // namespace dravenor

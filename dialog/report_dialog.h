@@ -1,0 +1,118 @@
+// What the dialogs of dravenor share, whatever draws them (Qt on Linux, the Win32 API on
+// Windows): the checks of "Generate Report" in their order and with their texts, remembering the
+// fields kept between runs, the request handed to the report, the run itself with its notices,
+// progress and cancelling, and the boxes shown after it. A view draws the window, reads its
+// fields, runs the report on a thread of its own and shows the boxes this unit asks for.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "analyzer.h"
+#include "platform.h"
+#include "status.h"
+
+namespace dravenor {
+
+// The dialog's fields as typed, in the platform's single-byte texts (the paths as the file
+// calls take them).
+struct DialogFields {
+  std::string lin_directory;
+  std::string output_file;
+  std::string player;
+  std::string partner;
+  std::string opponent1;
+  std::string opponent2;
+};
+
+// What one "Generate Report" hands the report.
+struct ReportRequest {
+  std::string lin_directory;
+  std::string output_path;  // a report name without a folder already taken in the LIN folder
+  std::string player;
+  std::string partner;
+  std::string opponent1;
+  std::string opponent2;
+  ReportOptions options;  // the format chosen by the report file's extension
+};
+
+// What a dialog shows and does on this unit's behalf. Every call comes on the window's thread.
+class DialogView {
+ public:
+  virtual ~DialogView() = default;
+  // A box with `text`, `title`, no icon and one OK button.
+  virtual void show_message(const std::string& text, const std::string& title) = 0;
+  // The box of a report written: `text` and `title`, an "Open Report" button beside OK, OK the
+  // default. True when "Open Report" was pressed.
+  virtual bool show_done(const std::string& text, const std::string& title) = 0;
+  // Opens the report at `path` with the desktop's program for it.
+  virtual void open_report(const std::string& path) = 0;
+  // Keeps the fields that the next start shows again (the LIN folder) in the view's store;
+  // shows the view's own box when they cannot be kept.
+  virtual void remember(const DialogFields& fields) = 0;
+};
+
+// The texts of the checks; their boxes have the title "ERROR".
+inline constexpr const char* kNoFolderText = "You must select the directory your lin files are in.";
+inline constexpr const char* kNoOutputText = "You must select the output filename.";
+inline constexpr const char* kNoPlayerText =
+    "You must specify the player in whose statistics you are interested.";
+inline constexpr const char* kDoneText = "Report successfully generated.";
+inline constexpr const char* kDoneTitle = "Done!";
+
+// The checks of "Generate Report", in order: a folder, then (the fields remembered) a report
+// file and a player. Texts are used as typed; a field of blanks counts as filled. Returns the
+// request, or nothing after showing the box of the first check that failed.
+std::optional<ReportRequest> check_fields(const DialogFields& fields, DialogView& view);
+
+// The report the request asks for, written through `platform`; what generate_report returns.
+// `summary`, when given, receives what was read.
+Status run_report(const ReportRequest& request, Platform& platform, RunSummary* summary = nullptr);
+
+// One run of the report for a dialog: the real file system, with the notices kept for the boxes
+// after the run, the reading progress handed to a callback and a flag that cancels the run.
+class DialogRun : public SystemPlatform {
+ public:
+  // Told the files read and the files in all, on the thread that runs the report.
+  using Progress = std::function<void(std::size_t files_read, std::size_t files_total)>;
+
+  explicit DialogRun(ReportRequest request, Progress on_progress = {});
+
+  const ReportRequest& request() const { return request_; }
+
+  // Runs the report of the request on the calling thread (the view's worker) and returns its
+  // outcome; what was read is kept for the boxes.
+  Status generate();
+
+  // Makes the run stop at its next check; it then fails with Status::Code::kCancelled. Any
+  // thread may call it.
+  void cancel() { cancelled_.store(true); }
+
+  // The boxes after a run that ended with `result`, on the window's thread, in order: none for a
+  // cancelled run; each notice, as raised; then the "Done!" box, whose "Open Report" opens the
+  // report, or the failure's box.
+  void show_outcome(const Status& result, DialogView& view);
+
+  // Platform: notices kept (from any thread), progress passed on, the cancel flag.
+  void notice(const std::string& text, const std::string& title) override;
+  void progress(std::size_t files_read, std::size_t files_total) override;
+  bool cancelled() override { return cancelled_.load(); }
+
+ private:
+  using Notice = std::pair<std::string, std::string>;  // text, title
+
+  ReportRequest request_;
+  Progress on_progress_;
+  std::atomic<bool> cancelled_{false};
+  std::mutex mutex_;
+  std::vector<Notice> notices_;
+  RunSummary summary_;
+};
+
+}  // namespace dravenor

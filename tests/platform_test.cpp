@@ -1,0 +1,105 @@
+// The real file services of SystemPlatform: which entries of a folder are listed, names in the
+// platform's single-byte texts from the listing to the report file, and the text and byte modes.
+#include "platform.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+namespace dravenor {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::slurp;
+using testing::TempDir;
+
+// A name holding the byte 0xE4: "ä" in the ANSI code page 1252 of Windows, a byte of no
+// particular meaning on Linux, where a name is any bytes.
+const std::string kUmlaut = "\xe4";
+
+// Writes `bytes` to `path` with the platform's own calls.
+void make_file(SystemPlatform& platform, const std::string& path, const std::string& bytes) {
+  ASSERT_TRUE(
+      platform.write_file(path, WriteMode::kBytes, [&](const TextSink& sink) { sink(bytes); }).ok())
+      << path;
+}
+
+TEST(SystemPlatform, ListsLinFilesOfAnyLetterCaseAndNoFolders) {
+  TempDir dir;
+  SystemPlatform platform;
+  for (const char* name : {"a.lin", "B.LIN", "c.Lin", "d.linx", "e.lin.txt", "lin", ".lin"}) {
+    make_file(platform, platform.lin_path(dir.path().string(), name), "x");
+  }
+  fs::create_directory(dir / "f.lin");
+  std::vector<std::string> names;
+  ASSERT_TRUE(platform.list_lin_files(dir.path().string(), names).ok());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{".lin", "B.LIN", "a.lin", "c.Lin"}));
+}
+
+TEST(SystemPlatform, SingleByteNamesFromListingToReport) {
+  TempDir dir;
+  SystemPlatform platform;
+  const std::string folder = platform.lin_path(dir.path().string(), "cl" + kUmlaut + "b");
+  // Made with the ANSI call on Windows: a narrow std::filesystem path is not in the code page
+  // there.
+#ifdef _WIN32
+  ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
+#else
+  fs::create_directory(folder);
+#endif
+  const std::string lin = "w" + kUmlaut + "ren.lin";
+  make_file(platform, platform.lin_path(folder, lin), "lin bytes");
+
+  std::vector<std::string> names;
+  ASSERT_TRUE(platform.list_lin_files(folder, names).ok());
+  EXPECT_EQ(names, std::vector<std::string>{lin});
+  std::string contents;
+  ASSERT_TRUE(platform.read_lin_file(folder, lin, contents).ok());
+  EXPECT_EQ(contents, "lin bytes");
+
+  // A report named with the byte replaces the earlier one and leaves nothing else behind.
+  const std::string report = platform.lin_path(folder, "r" + kUmlaut + ".txt");
+  make_file(platform, report, "earlier");
+  make_file(platform, report, "later");
+  ASSERT_TRUE(platform.read_lin_file(folder, "r" + kUmlaut + ".txt", contents).ok());
+  EXPECT_EQ(contents, "later");
+  // Counted through std::filesystem, whose reading of 0xE4 (as U+00E4) is also code page 1252's.
+  const auto entries = std::distance(
+      fs::directory_iterator(dir.path() / fs::path(folder).filename()), fs::directory_iterator());
+  EXPECT_EQ(entries, 2);
+  EXPECT_EQ(platform.absolute_path(report), report);
+}
+
+TEST(SystemPlatform, TextModeWritesThePlatformsLineEnds) {
+  TempDir dir;
+  SystemPlatform platform;
+  const std::string text = "Stats for declaring:\n\t1 boards\n\nend\n";
+  for (const WriteMode mode : {WriteMode::kText, WriteMode::kBytes}) {
+    const fs::path path = dir / (mode == WriteMode::kText ? "text.txt" : "bytes.json");
+    ASSERT_TRUE(platform
+                    .write_file(path.string(), mode,
+                                [&](const TextSink& sink) {
+                                  // In pieces, one of them ending between the two line feeds.
+                                  sink(text.substr(0, 30));
+                                  sink(text.substr(30));
+                                })
+                    .ok());
+    EXPECT_EQ(slurp(path), mode == WriteMode::kText ? testing::text_on_disk(text) : text);
+  }
+#ifdef _WIN32
+  EXPECT_EQ(testing::text_on_disk(text), "Stats for declaring:\r\n\t1 boards\r\n\r\nend\r\n");
+#endif
+}
+
+}  // namespace
+}  // namespace dravenor

@@ -1,0 +1,221 @@
+// The behaviour both dialogs share, through a fake view: the checks of "Generate Report" in
+// order with the folder remembered between them, the request they hand the report, the run with
+// its notices, progress and cancelling, and the boxes after it.
+#include "report_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "test_support.h"
+
+namespace dravenor {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::BoardSpec;
+using testing::lin_text;
+
+// Records every call as a line: "box ERROR: text", "done Done!: text", "open PATH", "remember
+// FOLDER".
+class FakeView : public DialogView {
+ public:
+  void show_message(const std::string& text, const std::string& title) override {
+    calls.push_back(testing::cat({"box ", title, ": ", text}));
+  }
+  bool show_done(const std::string& text, const std::string& title) override {
+    calls.push_back(testing::cat({"done ", title, ": ", text}));
+    return press_open_report;
+  }
+  void open_report(const std::string& path) override { calls.push_back("open " + path); }
+  void remember(const DialogFields& fields) override {
+    calls.push_back("remember " + fields.lin_directory);
+  }
+
+  std::vector<std::string> calls;
+  bool press_open_report = false;
+};
+
+const std::string kFolderBox = std::string("box ERROR: ") + kNoFolderText;
+const std::string kOutputBox = std::string("box ERROR: ") + kNoOutputText;
+const std::string kPlayerBox = std::string("box ERROR: ") + kNoPlayerText;
+const std::string kDoneBox = "done Done!: Report successfully generated.";
+
+#ifdef _WIN32
+const char* const kFolder = "C:\\lin";
+const char* const kInFolder = "C:\\lin\\";
+const char* const kElsewhere = "D:\\reports\\r.txt";
+#else
+const char* const kFolder = "/lin";
+const char* const kInFolder = "/lin/";
+const char* const kElsewhere = "/reports/r.txt";
+#endif
+
+TEST(CheckFields, InOrderWithTheFolderRememberedFirst) {
+  struct Case {
+    DialogFields fields;
+    std::vector<std::string> calls;
+    bool request;
+  };
+  const Case cases[] = {
+      {{"", "r.txt", "sam", "", "", ""}, {kFolderBox}, false},
+      {{"", "", "", "", "", ""}, {kFolderBox}, false},
+      {{kFolder, "", "sam", "", "", ""}, {std::string("remember ") + kFolder, kOutputBox}, false},
+      {{kFolder, "r.txt", "", "uma", "", ""},
+       {std::string("remember ") + kFolder, kPlayerBox},
+       false},
+      // Blanks are text: nothing is trimmed.
+      {{" ", " ", " ", "", "", ""}, {"remember  "}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.calls));
+    FakeView view;
+    const std::optional<ReportRequest> request = check_fields(c.fields, view);
+    EXPECT_EQ(view.calls, c.calls);
+    EXPECT_EQ(request.has_value(), c.request);
+  }
+}
+
+TEST(CheckFields, RequestTakesABareReportNameInTheLinFolder) {
+  struct Case {
+    std::string output_file;
+    std::string output_path;
+    ReportFormat format;
+  };
+  const Case cases[] = {
+      {"week1.txt", std::string(kInFolder) + "week1.txt", ReportFormat::kText},
+      {"week1", std::string(kInFolder) + "week1", ReportFormat::kText},
+      {"week1.HTM", std::string(kInFolder) + "week1.HTM", ReportFormat::kHtml},
+      {"w\xe4.json", std::string(kInFolder) + "w\xe4.json", ReportFormat::kJson},
+      {kElsewhere, kElsewhere, ReportFormat::kText},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.output_file);
+    FakeView view;
+    const std::optional<ReportRequest> request =
+        check_fields({kFolder, c.output_file, " sam", "uma", "vic", "wes"}, view);
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->lin_directory, kFolder);
+    EXPECT_EQ(request->output_path, c.output_path);
+    EXPECT_EQ(request->options.format, c.format);
+    EXPECT_EQ(request->player, " sam");
+    EXPECT_EQ(request->partner, "uma");
+    EXPECT_EQ(request->opponent1, "vic");
+    EXPECT_EQ(request->opponent2, "wes");
+  }
+}
+
+// A run whose outcome is given, to see the boxes it brings.
+class Outcome : public ::testing::Test {
+ protected:
+  DialogRun run{{"/lin", "/lin/r.txt", "sam", "", "", "", {}}};
+  FakeView view;
+};
+
+TEST_F(Outcome, BoxesInOrder) {
+  struct Case {
+    const char* what;
+    Status result;
+    std::vector<std::string> calls;
+  };
+  const Case cases[] = {
+      {"success",
+       Status::Ok(),
+       {"box Bad strain in to_index.: Error", "box Unknown bid index.: Error", kDoneBox}},
+      {"a failure with its own box",
+       Status::Error(Status::Code::kBadInput, "/lin/a.lin", "problem contract", "3Z", "a.lin"),
+       {"box Bad strain in to_index.: Error", "box Unknown bid index.: Error", "box a.lin: 3Z"}},
+      {"a failure without one",
+       Status::Error(Status::Code::kIoError, "/lin/r.txt", "", "", ""),
+       {"box Bad strain in to_index.: Error", "box Unknown bid index.: Error", "box ERROR: "}},
+      {"cancelled", Status::Error(Status::Code::kCancelled, "", "The report was cancelled."), {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DialogRun one{run.request()};
+    FakeView boxes;
+    one.notice("Error", "Bad strain in to_index.");
+    one.notice("Error", "Unknown bid index.");
+    one.show_outcome(c.result, boxes);
+    EXPECT_EQ(boxes.calls, c.calls);
+  }
+}
+
+TEST_F(Outcome, OpenReportOpensTheReportFile) {
+  view.press_open_report = true;
+  run.show_outcome(Status::Ok(), view);
+  EXPECT_EQ(view.calls, (std::vector<std::string>{kDoneBox, "open /lin/r.txt"}));
+}
+
+TEST_F(Outcome, NoticesFromEveryThreadAreKeptOnce) {
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([this] {
+      for (int i = 0; i < 250; ++i) run.notice("Error", "x");
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  run.show_outcome(Status::Ok(), view);
+  EXPECT_EQ(view.calls.size(), 1001u);
+  run.show_outcome(Status::Ok(), view);  // a second look shows them no more
+  EXPECT_EQ(view.calls.size(), 1002u);
+}
+
+// The real run over a folder on disk: the report is generate_report's, the progress ends with
+// every file read, and a cancelled run writes nothing.
+class Run : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    lin.write("a.lin", lin_text({{"3NS=", "4", "", "sam,tom,uma,vic", '1', "1N p 3N p p p"}}));
+    lin.write("b.lin", lin_text({{"2NS=", "1", "", "sam,tom,uma,vic", '1', "2n p p p"}}));
+  }
+  ReportRequest request_for(const std::string& name) {
+    FakeView view;
+    return *check_fields({lin.path().string(), name, "sam", "", "", ""}, view);
+  }
+
+  testing::TempDir lin;
+  testing::TempDir expected;
+};
+
+TEST_F(Run, WritesTheReportOfTheCommandLine) {
+  for (const char* name : {"r.txt", "r.json"}) {
+    SCOPED_TRACE(name);
+    std::vector<std::pair<std::size_t, std::size_t>> counts;
+    ReportRequest request = request_for(name);
+    request.options.made_at = "2026-12-16 04:05 UTC";
+    DialogRun run(request,
+                  [&](std::size_t read, std::size_t total) { counts.emplace_back(read, total); });
+    ASSERT_TRUE(run.generate().ok());
+    ASSERT_FALSE(counts.empty());
+    EXPECT_EQ(counts.back(), (std::pair<std::size_t, std::size_t>{2, 2}));
+
+    SystemPlatform platform;
+    const std::string direct = (expected / name).string();
+    ASSERT_TRUE(
+        generate_report(lin.path().string(), "sam", "", "", "", direct, platform, request.options)
+            .ok());
+    EXPECT_EQ(testing::slurp(lin / name), testing::slurp(direct));
+    FakeView view;
+    run.show_outcome(Status::Ok(), view);
+    EXPECT_EQ(view.calls,
+              (std::vector<std::string>{"box Bad strain in to_index.: Error", kDoneBox}));
+  }
+}
+
+TEST_F(Run, CancelledRunWritesNothingAndShowsNothing) {
+  DialogRun run(request_for("r.txt"));
+  run.cancel();
+  const Status result = run.generate();
+  EXPECT_EQ(result.code(), Status::Code::kCancelled);
+  EXPECT_FALSE(fs::exists(lin / "r.txt"));
+  FakeView view;
+  run.show_outcome(result, view);
+  EXPECT_TRUE(view.calls.empty());
+}
+
+}  // namespace
+}  // namespace dravenor
