@@ -1,5 +1,6 @@
 #include "report_dialog.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "rendering.h"
@@ -52,7 +53,27 @@ std::optional<ReportRequest> check_fields(const DialogFields& fields, DialogView
   request.opponent1 = fields.opponent1;
   request.opponent2 = fields.opponent2;
   request.options.format = format_for_path(request.output_path);
+  request.options.teams = fields.teams;
+  request.options.skip_bad = fields.skip_bad;
   return request;
+}
+
+std::string skipped_files_text(const std::vector<SkippedFile>& skipped) {
+  std::string text = std::to_string(skipped.size());
+  text += skipped.size() == 1 ? " file could not be read and was left out:\n"
+                              : " files could not be read and were left out:\n";
+  for (std::size_t i = 0; i < skipped.size() && i < kMostSkippedListed; ++i) {
+    text += '\n';
+    text += skipped[i].file;
+    text += ": ";
+    text += skipped[i].message;
+  }
+  if (skipped.size() > kMostSkippedListed) {
+    text += "\nand ";
+    text += std::to_string(skipped.size() - kMostSkippedListed);
+    text += " more";
+  }
+  return text;
 }
 
 Status run_report(const ReportRequest& request, Platform& platform, RunSummary* summary) {
@@ -64,11 +85,26 @@ Status run_report(const ReportRequest& request, Platform& platform, RunSummary* 
 DialogRun::DialogRun(ReportRequest request, Progress on_progress)
     : request_(std::move(request)), on_progress_(std::move(on_progress)) {}
 
-Status DialogRun::generate() { return run_report(request_, *this, &summary_); }
+Status DialogRun::generate() {
+  summary_ = RunSummary();
+  const Status status = run_report(request_, *this, &summary_);
+  if (status.ok() && summary_.boards_counted == 0) {
+    // The names seen, to help find a name typed slightly wrong.
+    std::vector<NameCount> names;
+    if (list_players(request_.lin_directory, *this, request_.options, names).ok()) {
+      no_board_warning_ = no_board_warning(request_.player, names);
+    }
+  }
+  return status;
+}
 
 void DialogRun::notice(const std::string& text, const std::string& title) {
   const std::lock_guard<std::mutex> lock(mutex_);
-  notices_.emplace_back(text, title);
+  // One box for each kind of notice, however many boards raised it.
+  Notice n(text, title);
+  if (std::find(notices_.begin(), notices_.end(), n) == notices_.end()) {
+    notices_.push_back(std::move(n));
+  }
 }
 
 void DialogRun::progress(std::size_t files_read, std::size_t files_total) {
@@ -83,6 +119,12 @@ void DialogRun::show_outcome(const Status& result, DialogView& view) {
     notices.swap(notices_);
   }
   for (const auto& [text, title] : notices) view.show_message(text, title);
+  if (!summary_.skipped.empty()) {
+    view.show_message(skipped_files_text(summary_.skipped), kSkippedTitle);
+  }
+  if (!no_board_warning_.empty()) view.show_message(no_board_warning_, kWarningTitle);
+  summary_.skipped.clear();
+  no_board_warning_.clear();
   if (result.ok()) {
     if (view.show_done(kDoneText, kDoneTitle)) view.open_report(request_.output_path);
     return;

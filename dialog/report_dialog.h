@@ -29,6 +29,8 @@ struct DialogFields {
   std::string partner;
   std::string opponent1;
   std::string opponent2;
+  bool teams = false;     // "Count team matches"
+  bool skip_bad = false;  // "Skip broken files"
 };
 
 // What one "Generate Report" hands the report.
@@ -39,7 +41,7 @@ struct ReportRequest {
   std::string partner;
   std::string opponent1;
   std::string opponent2;
-  ReportOptions options;  // the format chosen by the report file's extension
+  ReportOptions options;  // the format chosen by the report file's extension, the check boxes
 };
 
 // What a dialog shows and does on this unit's behalf. Every call comes on the window's thread.
@@ -53,8 +55,8 @@ class DialogView {
   virtual bool show_done(const std::string& text, const std::string& title) = 0;
   // Opens the report at `path` with the desktop's program for it.
   virtual void open_report(const std::string& path) = 0;
-  // Keeps the fields that the next start shows again (the LIN folder) in the view's store;
-  // shows the view's own box when they cannot be kept.
+  // Keeps the fields that the next start shows again (the LIN folder and the check boxes) in
+  // the view's store; shows the view's own box when they cannot be kept.
   virtual void remember(const DialogFields& fields) = 0;
 };
 
@@ -65,6 +67,14 @@ inline constexpr const char* kNoPlayerText =
     "You must specify the player in whose statistics you are interested.";
 inline constexpr const char* kDoneText = "Report successfully generated.";
 inline constexpr const char* kDoneTitle = "Done!";
+inline constexpr const char* kSkippedTitle = "Skipped files";
+inline constexpr const char* kWarningTitle = "Warning";
+// The most skipped files a box lists; a last line says how many more there were.
+inline constexpr std::size_t kMostSkippedListed = 20;
+
+// The text of the box listing the files a run left out: a line for each, "<file>: <reason>",
+// at most kMostSkippedListed of them, then "and N more".
+std::string skipped_files_text(const std::vector<SkippedFile>& skipped);
 
 // The checks of "Generate Report", in order: a folder, then (the fields remembered) a report
 // file and a player. Texts are used as typed; a field of blanks counts as filled. Returns the
@@ -95,11 +105,12 @@ class DialogRun : public SystemPlatform {
   void cancel() { cancelled_.store(true); }
 
   // The boxes after a run that ended with `result`, on the window's thread, in order: none for a
-  // cancelled run; each notice, as raised; then the "Done!" box, whose "Open Report" opens the
-  // report, or the failure's box.
+  // cancelled run; each distinct notice once, in the order raised; the files left out, when
+  // any were; the warning that no board counted for the player, naming the players seen most;
+  // then the "Done!" box, whose "Open Report" opens the report, or the failure's box.
   void show_outcome(const Status& result, DialogView& view);
 
-  // Platform: notices kept (from any thread), progress passed on, the cancel flag.
+  // Platform: notices kept (from any thread) once each, progress passed on, the cancel flag.
   void notice(const std::string& text, const std::string& title) override;
   void progress(std::size_t files_read, std::size_t files_total) override;
   bool cancelled() override { return cancelled_.load(); }
@@ -113,6 +124,7 @@ class DialogRun : public SystemPlatform {
   std::mutex mutex_;
   std::vector<Notice> notices_;
   RunSummary summary_;
+  std::string no_board_warning_;  // set when no board counted for the player
 };
 
 }  // namespace dravenor

@@ -4,12 +4,14 @@
 // names, the policy that stops outside loads, and a screenshot.
 #include "html_report.h"
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#endif
 
 #include <atomic>
 #include <cstdio>
@@ -377,6 +379,7 @@ TEST(HtmlReport, NamesAreOnlyText) {
   }
 }
 
+#ifndef _WIN32
 // ---------------------------------------------------------------------------------------------
 // In a browser.
 
@@ -605,6 +608,13 @@ TEST_F(HtmlInBrowser, Screenshot) {
   ASSERT_GT(bytes.size(), 1000u);
   EXPECT_EQ(bytes.substr(0, 8), "\x89PNG\r\n\x1a\n");
 }
+
+#else
+// The browser tests drive the build machine's chromium, which a Windows program cannot start.
+TEST(HtmlInBrowser, NeedsTheBuildMachinesBrowser) {
+  GTEST_SKIP() << "the browser tests run in the Linux build only";
+}
+#endif
 
 }  // namespace
 }  // namespace dravenor

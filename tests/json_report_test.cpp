@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/wait.h>
+#endif
 
 #include <cstdlib>
 #include <fstream>
@@ -175,6 +177,9 @@ TEST(JsonReport, FiguresAreTheTextReportsFigures) {
 // The documented schema accepts reports of every kind: an empty folder, names and skipped files,
 // team matches, varied trees.
 TEST(JsonReport, DocumentsFollowTheDocumentedSchema) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the schema is checked by a Python program of the build machine";
+#endif
   testing::TempDir dir;
   std::vector<std::string> paths;
   const auto write = [&](MemoryPlatform& platform, const Players& who, ReportOptions options) {
@@ -200,11 +205,13 @@ TEST(JsonReport, DocumentsFollowTheDocumentedSchema) {
                                       "/tests/check_json_schema.py' '", DRAVENOR_SOURCE_DIR,
                                       "/docs/report-json.schema.json'"});
   for (const std::string& p : paths) command += testing::cat({" '", p, "'"});
+#ifndef _WIN32
   const int status = std::system(command.c_str());
   if (WIFEXITED(status) && WEXITSTATUS(status) == 77) {
     GTEST_SKIP() << "python3-jsonschema is not installed";
   }
   EXPECT_EQ(status, 0);
+#endif
 }
 
 TEST(JsonReport, ImpsAreTheShortestDecimalOfTheFloat) {

@@ -150,18 +150,37 @@ TEST_F(Outcome, OpenReportOpensTheReportFile) {
   EXPECT_EQ(view.calls, (std::vector<std::string>{kDoneBox, "open /lin/r.txt"}));
 }
 
-TEST_F(Outcome, NoticesFromEveryThreadAreKeptOnce) {
+TEST_F(Outcome, EachKindOfNoticeFromEveryThreadIsShownOnce) {
+  // The engine raises a notice for each board it concerns; the dialog shows each kind once.
   std::vector<std::thread> threads;
   for (int t = 0; t < 4; ++t) {
-    threads.emplace_back([this] {
-      for (int i = 0; i < 250; ++i) run.notice("Error", "x");
+    threads.emplace_back([this, t] {
+      for (int i = 0; i < 250; ++i) {
+        run.notice_at("/lin/a.lin", i, "Error", t == 3 && i == 7 ? "y" : "x");
+      }
     });
   }
   for (std::thread& t : threads) t.join();
   run.show_outcome(Status::Ok(), view);
-  EXPECT_EQ(view.calls.size(), 1001u);
+  ASSERT_EQ(view.calls.size(), 3u);
+  EXPECT_EQ(view.calls.back(), kDoneBox);
   run.show_outcome(Status::Ok(), view);  // a second look shows them no more
-  EXPECT_EQ(view.calls.size(), 1002u);
+  EXPECT_EQ(view.calls.size(), 4u);
+}
+
+TEST(SkippedFiles, AreListedAtMostTwenty) {
+  std::vector<SkippedFile> skipped = {{"/lin/a.lin", "rs size 1 num_boards=2"}};
+  EXPECT_EQ(skipped_files_text(skipped),
+            "1 file could not be read and was left out:\n\n/lin/a.lin: rs size 1 num_boards=2");
+  skipped.clear();
+  std::string expected = "23 files could not be read and were left out:\n";
+  for (int i = 0; i < 23; ++i) {
+    const std::string file = testing::cat({"/lin/", std::to_string(i), ".lin"});
+    skipped.push_back({file, "Could not read the LIN file."});
+    if (i < 20) expected += testing::cat({"\n", file, ": Could not read the LIN file."});
+  }
+  expected += "\nand 3 more";
+  EXPECT_EQ(skipped_files_text(skipped), expected);
 }
 
 // The real run over a folder on disk: the report is generate_report's, the progress ends with
@@ -204,6 +223,32 @@ TEST_F(Run, WritesTheReportOfTheCommandLine) {
     EXPECT_EQ(view.calls,
               (std::vector<std::string>{"box Bad strain in to_index.: Error", kDoneBox}));
   }
+}
+
+TEST_F(Run, CheckBoxesCountTeamMatchesSkipBrokenFilesAndWarn) {
+  lin.write("c.lin", "vg|E,IMP Pairs,P,2,2|\n");  // broken
+  lin.write("d.lin", "vg|F,S,I,1,1|\nrs|4HS=,4HN-1|\npn|sam,x,y,z|\nqx|o1|md|1|mb|1H|\n");
+  FakeView view;
+  DialogFields fields{lin.path().string(), "r.json", "Sam", "", "", "", true, true};
+  std::optional<ReportRequest> request = check_fields(fields, view);
+  ASSERT_TRUE(request);
+  EXPECT_TRUE(request->options.teams);
+  EXPECT_TRUE(request->options.skip_bad);
+  DialogRun run(*request);
+  ASSERT_TRUE(run.generate().ok());
+  view.calls.clear();
+  run.show_outcome(Status::Ok(), view);
+  EXPECT_EQ(view.calls,
+            (std::vector<std::string>{
+                testing::cat({"box Skipped files: 1 file could not be read and was left out:\n\n",
+                              (lin / "c.lin").string(),
+                              ": starting board number not 1 for c.lin"}),
+                "box Warning: no board found for Sam; most tables: sam (3), tom (2), uma (2)",
+                kDoneBox}));
+  // Without the boxes the broken file stops the run, as before.
+  fields.teams = fields.skip_bad = false;
+  DialogRun strict(*check_fields(fields, view));
+  EXPECT_EQ(strict.generate().message(), "starting board number not 1 for c.lin");
 }
 
 TEST_F(Run, CancelledRunWritesNothingAndShowsNothing) {

@@ -1,5 +1,6 @@
 #include "CdravenorDlg.h"
 
+#include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QDesktopServices>
 #include <QDir>
@@ -55,6 +56,14 @@ QPushButton* addButton(QWidget* parent, const DialogUnits& du, const char* name,
   return button;
 }
 
+QCheckBox* addCheckBox(QWidget* parent, const DialogUnits& du, const char* name, const char* text,
+                       QRect units) {
+  auto* box = new QCheckBox(QString::fromLatin1(text), parent);
+  box->setObjectName(QLatin1String(name));
+  box->setGeometry(du.rect(units.x(), units.y(), units.width(), units.height()));
+  return box;
+}
+
 // Paths go to the core in the encoding the file system calls expect; names as UTF-8, the
 // encoding of the LIN files' player lists.
 std::string pathText(const QString& path) { return QFile::encodeName(path).toStdString(); }
@@ -95,11 +104,15 @@ CdravenorDlg::CdravenorDlg(QWidget* parent)
   m_opponent1Edit = addEdit(this, du, "opponent1Edit", QRect(111, 127, 61, 14));
   addLabel(this, du, "Opponent 2 name (optional)", QRect(18, 148, 93, 8));
   m_opponent2Edit = addEdit(this, du, "opponent2Edit", QRect(112, 146, 61, 14));
+  // Below the template's controls, which keep their places.
+  m_teamsCheck = addCheckBox(this, du, "teamsCheck", "Count team matches", QRect(18, 168, 120, 10));
+  m_skipBadCheck =
+      addCheckBox(this, du, "skipBadCheck", "Skip broken files", QRect(18, 182, 120, 10));
 
   QWidget* tabOrder[] = {
       m_generateButton, m_quitButton,         m_linDirectoryEdit, m_selectDirectoryButton,
       m_outputFileEdit, m_selectOutputButton, m_playerEdit,       m_partnerEdit,
-      m_opponent1Edit,  m_opponent2Edit};
+      m_opponent1Edit,  m_opponent2Edit,      m_teamsCheck,       m_skipBadCheck};
   for (std::size_t i = 1; i < std::size(tabOrder); ++i) {
     setTabOrder(tabOrder[i - 1], tabOrder[i]);
   }
@@ -107,7 +120,7 @@ CdravenorDlg::CdravenorDlg(QWidget* parent)
   // Not part of the template: shown below the name fields only while a report runs.
   m_progressBar = new QProgressBar(this);
   m_progressBar->setObjectName(QStringLiteral("progressBar"));
-  m_progressBar->setGeometry(du.rect(16, 172, 305, 12));
+  m_progressBar->setGeometry(du.rect(16, 200, 305, 12));
   m_progressBar->setFormat(QStringLiteral("%v of %m LIN files read"));
   m_progressBar->setVisible(false);
 
@@ -148,6 +161,9 @@ void CdravenorDlg::OnInitDialog() {
   }
 
   QString directory;
+  const CheckBoxes boxes = load_check_boxes();
+  m_teamsCheck->setChecked(boxes.teams);
+  m_skipBadCheck->setChecked(boxes.skipBad);
   if (load_lin_directory(directory) && !directory.isEmpty()) {
     m_linDirectoryEdit->setText(directory);
   }
@@ -220,7 +236,9 @@ bool CdravenorDlg::show_done(const std::string& text, const std::string& title) 
 void CdravenorDlg::open_report(const std::string& path) { openReport(pathFromText(path)); }
 
 void CdravenorDlg::remember(const dravenor::DialogFields& fields) {
-  if (!save_lin_directory(pathFromText(fields.lin_directory))) {
+  const bool folder = save_lin_directory(pathFromText(fields.lin_directory));
+  const bool boxes = save_check_boxes({fields.teams, fields.skip_bad});
+  if (!folder || !boxes) {
     showMessage(QString::fromLatin1(kLinDirectoryNotStored), QStringLiteral("ERROR"));
   }
 }
@@ -271,7 +289,8 @@ void CdravenorDlg::OnGenerateReport() {
 
   const dravenor::DialogFields fields{pathText(m_linDirectory), pathText(m_outputFile),
                                       nameText(m_player),       nameText(m_partner),
-                                      nameText(m_opponent1),    nameText(m_opponent2)};
+                                      nameText(m_opponent1),    nameText(m_opponent2),
+                                      m_teamsCheck->isChecked(), m_skipBadCheck->isChecked()};
   std::optional<dravenor::ReportRequest> request = dravenor::check_fields(fields, *this);
   if (!request) return;
 
@@ -317,7 +336,7 @@ void CdravenorDlg::setRunning(bool running) {
   for (QWidget* w : std::initializer_list<QWidget*>{
            m_generateButton, m_quitButton, m_linDirectoryEdit, m_selectDirectoryButton,
            m_outputFileEdit, m_selectOutputButton, m_playerEdit, m_partnerEdit, m_opponent1Edit,
-           m_opponent2Edit}) {
+           m_opponent2Edit, m_teamsCheck, m_skipBadCheck}) {
     w->setEnabled(!running);
   }
   // Until the first count arrives the bar shows that work is going on.

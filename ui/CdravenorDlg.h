@@ -14,6 +14,7 @@
 #include "report_dialog.h"
 #include "status.h"
 
+class QCheckBox;
 class QFileDialog;
 class QLineEdit;
 class QProgressBar;
@@ -84,6 +85,8 @@ class CdravenorDlg : public QDialog, private dravenor::DialogView {
   QLineEdit* m_partnerEdit = nullptr;
   QLineEdit* m_opponent1Edit = nullptr;
   QLineEdit* m_opponent2Edit = nullptr;
+  QCheckBox* m_teamsCheck = nullptr;
+  QCheckBox* m_skipBadCheck = nullptr;
   QProgressBar* m_progressBar = nullptr;
 
   QString m_linDirectory;

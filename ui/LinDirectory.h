@@ -16,3 +16,13 @@ bool load_lin_directory(QString& text);
 
 // Remembers `text`. False when the settings could not be written.
 bool save_lin_directory(const QString& text);
+
+// The check boxes remembered beside the folder: "Count team matches" and "Skip broken files".
+// Both are off until first remembered.
+struct CheckBoxes {
+  bool teams = false;
+  bool skipBad = false;
+};
+CheckBoxes load_check_boxes();
+// Remembers `boxes`. False when the settings could not be written.
+bool save_check_boxes(const CheckBoxes& boxes);

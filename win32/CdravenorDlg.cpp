@@ -30,7 +30,9 @@ const int kControls[] = {IDOK,
                          IDC_PLAYER,
                          IDC_PARTNER,
                          IDC_OPPONENT1,
-                         IDC_OPPONENT2};
+                         IDC_OPPONENT2,
+                         IDC_TEAMS,
+                         IDC_SKIP_BAD};
 
 // The texts of the "Done!" box, handed to its dialog procedure.
 struct DoneTexts {
@@ -142,9 +144,13 @@ BOOL CdravenorDlg::OnInitDialog() {
   if (load_lin_directory(directory) && !directory.empty()) {
     SetDlgItemTextA(m_hWnd, IDC_LIN_DIRECTORY, directory.c_str());
   }
+  bool teams = false, skip_bad = false;
+  load_check_boxes(teams, skip_bad);
+  CheckDlgButton(m_hWnd, IDC_TEAMS, teams ? BST_CHECKED : BST_UNCHECKED);
+  CheckDlgButton(m_hWnd, IDC_SKIP_BAD, skip_bad ? BST_CHECKED : BST_UNCHECKED);
 
-  // Not part of the template: shown below the name fields only while a report runs.
-  RECT bar = {16, 172, 16 + 305, 172 + 12};
+  // Not part of the template: shown below the check boxes only while a report runs.
+  RECT bar = {16, 200, 16 + 305, 200 + 12};
   MapDialogRect(m_hWnd, &bar);
   m_progressBar = CreateWindowExA(0, PROGRESS_CLASSA, "", WS_CHILD, bar.left, bar.top,
                                   bar.right - bar.left, bar.bottom - bar.top, m_hWnd,
@@ -216,9 +222,14 @@ void CdravenorDlg::OnSelectOutputFile() {
 void CdravenorDlg::OnGenerateReport() {
   if (m_worker.joinable()) return;
 
-  const dravenor::DialogFields fields{fieldText(IDC_LIN_DIRECTORY), fieldText(IDC_OUTPUT_FILE),
-                                      fieldText(IDC_PLAYER),        fieldText(IDC_PARTNER),
-                                      fieldText(IDC_OPPONENT1),     fieldText(IDC_OPPONENT2)};
+  const dravenor::DialogFields fields{fieldText(IDC_LIN_DIRECTORY),
+                                      fieldText(IDC_OUTPUT_FILE),
+                                      fieldText(IDC_PLAYER),
+                                      fieldText(IDC_PARTNER),
+                                      fieldText(IDC_OPPONENT1),
+                                      fieldText(IDC_OPPONENT2),
+                                      IsDlgButtonChecked(m_hWnd, IDC_TEAMS) == BST_CHECKED,
+                                      IsDlgButtonChecked(m_hWnd, IDC_SKIP_BAD) == BST_CHECKED};
   std::optional<dravenor::ReportRequest> request = dravenor::check_fields(fields, *this);
   if (!request) return;
 
@@ -292,4 +303,5 @@ void CdravenorDlg::open_report(const std::string& path) {
 
 void CdravenorDlg::remember(const dravenor::DialogFields& fields) {
   save_lin_directory(fields.lin_directory);
+  save_check_boxes(fields.teams, fields.skip_bad);
 }

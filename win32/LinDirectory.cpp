@@ -20,6 +20,40 @@ bool open_or_create(HKEY parent, const char* name, HKEY& key) {
 
 void show_error(const char* text) { MessageBoxA(nullptr, text, "ERROR", MB_OK | MB_TASKMODAL); }
 
+const char* const kTeamsValue = "count_team_matches";
+const char* const kSkipBadValue = "skip_broken_files";
+
+// The key "Software\Calderwick\velmora" of the user, created where missing when `create`.
+bool open_program_key(bool create, HKEY& program) {
+  HKEY software = nullptr, company = nullptr;
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, "Software", 0, KEY_ALL_ACCESS, &software) != ERROR_SUCCESS) {
+    return false;
+  }
+  bool opened = false;
+  if (create ? open_or_create(software, "Calderwick", company)
+             : RegOpenKeyExA(software, "Calderwick", 0, KEY_ALL_ACCESS, &company) == ERROR_SUCCESS) {
+    opened = create ? open_or_create(company, "velmora", program)
+                    : RegOpenKeyExA(company, "velmora", 0, KEY_ALL_ACCESS, &program) ==
+                          ERROR_SUCCESS;
+    RegCloseKey(company);
+  }
+  RegCloseKey(software);
+  return opened;
+}
+
+bool read_flag(HKEY program, const char* name) {
+  DWORD value = 0;
+  DWORD size = sizeof value;
+  return RegGetValueA(program, nullptr, name, RRF_RT_REG_DWORD, nullptr, &value, &size) ==
+             ERROR_SUCCESS &&
+         value != 0;
+}
+
+void write_flag(HKEY program, const char* name, bool on) {
+  const DWORD value = on ? 1 : 0;
+  RegSetValueExA(program, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
+}
+
 }  // namespace
 
 bool load_lin_directory(std::string& text) {
@@ -64,4 +98,21 @@ void save_lin_directory(const std::string& text) {
   RegCloseKey(program);
   RegCloseKey(company);
   RegCloseKey(software);
+}
+
+void load_check_boxes(bool& teams, bool& skip_bad) {
+  teams = skip_bad = false;
+  HKEY program = nullptr;
+  if (!open_program_key(false, program)) return;
+  teams = read_flag(program, kTeamsValue);
+  skip_bad = read_flag(program, kSkipBadValue);
+  RegCloseKey(program);
+}
+
+void save_check_boxes(bool teams, bool skip_bad) {
+  HKEY program = nullptr;
+  if (!open_program_key(true, program)) return;
+  write_flag(program, kTeamsValue, teams);
+  write_flag(program, kSkipBadValue, skip_bad);
+  RegCloseKey(program);
 }

@@ -12,3 +12,9 @@ bool load_lin_directory(std::string& text);
 // cannot be opened or created, shows "RegOpenKeyEx Calderwick failed\n" or "RegOpenKeyEx velmora
 // failed\n" under the title "ERROR"; other failures are not reported.
 void save_lin_directory(const std::string& text);
+
+// The check boxes remembered beside the folder, as the DWORD values "count_team_matches" and
+// "skip_broken_files" of the key HKEY_CURRENT_USER\Software\Calderwick\velmora: off until first
+// remembered. Saving creates the keys that are missing and reports nothing.
+void load_check_boxes(bool& teams, bool& skip_bad);
+void save_check_boxes(bool teams, bool skip_bad);

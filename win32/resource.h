@@ -18,6 +18,8 @@
 #define IDC_PROGRESS 1008
 #define IDC_DONE_TEXT 1010
 #define IDC_OPEN_REPORT 1011
+#define IDC_TEAMS 1012
+#define IDC_SKIP_BAD 1013
 
 #ifndef IDC_STATIC
 #define IDC_STATIC (-1)

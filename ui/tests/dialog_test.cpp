@@ -3,6 +3,7 @@
 // dialog while a report runs, the choosers, the About box and the template geometry. Message
 // boxes, the report file chooser and (where a run must be held) the report itself go through the
 // dialog's seams; everything the report computes is tested in the core.
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -108,7 +109,7 @@ const char* const kEditNames[] = {"linDirectoryEdit", "outputFileEdit", "playerE
 const char* const kControlNames[] = {
     "generateButton", "quitButton",         "linDirectoryEdit", "selectDirectoryButton",
     "outputFileEdit", "selectOutputButton", "playerEdit",       "partnerEdit",
-    "opponent1Edit",  "opponent2Edit"};
+    "opponent1Edit",  "opponent2Edit",      "teamsCheck",       "skipBadCheck"};
 
 void fill(QWidget& dialog, const QStringList& texts) {
   for (int i = 0; i < texts.size(); ++i) edit(dialog, kEditNames[i])->setText(texts[i]);
@@ -182,6 +183,7 @@ class DialogTest : public QObject {
   void generateChecksFieldsInOrder();
   void folderThatCannotBeStoredIsReported();
   void folderRememberedAcrossDialogs();
+  void checkBoxesRememberedAndHandedOn();
   void longStoredFolderIgnored_data();
   void longStoredFolderIgnored();
   void fieldLimits_data();
@@ -309,6 +311,31 @@ void DialogTest::folderRememberedAcrossDialogs() {
   }
   TestDialog second;
   QCOMPARE(edit(second, "linDirectoryEdit")->text(), QString("/data/lin files/ "));
+}
+
+void DialogTest::checkBoxesRememberedAndHandedOn() {
+  {
+    TestDialog first;
+    auto* teams = child<QCheckBox>(first, "teamsCheck");
+    auto* skip = child<QCheckBox>(first, "skipBadCheck");
+    QCOMPARE(teams->text(), QString("Count team matches"));
+    QCOMPARE(skip->text(), QString("Skip broken files"));
+    QVERIFY(!teams->isChecked());
+    QVERIFY(!skip->isChecked());
+    bool ran = false;
+    first.run = [&ran](const ReportRequest& request, dravenor::Platform&) {
+      ran = request.options.teams && !request.options.skip_bad;
+      return dravenor::Status::Ok();
+    };
+    QTest::mouseClick(teams, Qt::LeftButton);
+    fill(first, {"/lin", "r.txt", "sam"});
+    QTest::mouseClick(button(first, "generateButton"), Qt::LeftButton);
+    QTRY_VERIFY(!first.isRunning());
+    QVERIFY(ran);
+  }
+  TestDialog second;
+  QVERIFY(child<QCheckBox>(second, "teamsCheck")->isChecked());
+  QVERIFY(!child<QCheckBox>(second, "skipBadCheck")->isChecked());
 }
 
 void DialogTest::longStoredFolderIgnored_data() {
@@ -608,6 +635,10 @@ void DialogTest::templateGeometry_data() {
   QTest::newRow("linDirectoryEdit") << "linDirectoryEdit" << QRect(15, 26, 253, 14);
   QTest::newRow("selectOutputButton") << "selectOutputButton" << QRect(271, 60, 50, 14);
   QTest::newRow("opponent2Edit") << "opponent2Edit" << QRect(112, 146, 61, 14);
+  // The check boxes below the template's controls, the progress bar below them.
+  QTest::newRow("teamsCheck") << "teamsCheck" << QRect(18, 168, 120, 10);
+  QTest::newRow("skipBadCheck") << "skipBadCheck" << QRect(18, 182, 120, 10);
+  QTest::newRow("progressBar") << "progressBar" << QRect(16, 200, 305, 12);
   QTest::newRow("the dialog") << "" << QRect(0, 0, 433, 278);
 }
 
