@@ -4,6 +4,7 @@
 #   ./build.sh test       build, then run every test
 #   ./build.sh sanitize   build with AddressSanitizer and UBSan into build-asan/, run the tests
 #   ./build.sh fuzz [S]   build the libFuzzer targets with clang and run them for S seconds
+#   ./build.sh format-check   check that clang-format 14 leaves every C++ file as it is
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -61,8 +62,15 @@ case "${1:-}" in
     install_missing clang libclang-rt-14-dev
     fuzz/run "${2:-120}"
     ;;
+  format-check)
+    # Only the formatter is needed here, not the build's packages.
+    packages=()
+    install_missing clang-format-14
+    git ls-files -z -- '*.cpp' '*.h' '*.h.in' | xargs -0 clang-format-14 --dry-run --Werror
+    echo "clang-format: every tracked C++ file is formatted"
+    ;;
   *)
-    echo "usage: $0 example|test|sanitize|fuzz [SECONDS]" >&2
+    echo "usage: $0 example|test|sanitize|fuzz [SECONDS]|format-check" >&2
     exit 2
     ;;
 esac

@@ -57,8 +57,7 @@ int run_cli(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   std::vector<std::string> opponents;
   ReportOptions options;
   app.add_option("--lin-dir", lin_dir, "Folder of the LIN files to read")->required();
-  app.add_option("--player", players.player, "The player whose statistics are wanted")
-      ->required();
+  app.add_option("--player", players.player, "The player whose statistics are wanted")->required();
   app.add_option("--partner", players.partner, "Count only boards played with this partner");
   app.add_option("--opponent", opponents,
                  "Count only boards played against this opponent (at most twice)")
@@ -80,7 +79,8 @@ int run_cli(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     if (players.player.empty()) {
       throw CLI::ValidationError("--player", "the player's name must not be empty");
     }
-    if (opponents.size() > 2) throw CLI::ValidationError("--opponent", "may be given at most twice");
+    if (opponents.size() > 2)
+      throw CLI::ValidationError("--opponent", "may be given at most twice");
     if (output.empty()) throw CLI::ValidationError("--output", "the report file must be named");
   } catch (const CLI::ParseError& e) {
     const int code = app.exit(e, out, err);
@@ -94,9 +94,8 @@ int run_cli(const std::vector<std::string>& args, std::ostream& out, std::ostrea
 
   CliPlatform platform(out, err);
   RunSummary summary;
-  const Status status =
-      generate_report(lin_dir, players.player, players.partner, players.opponent1,
-                      players.opponent2, output, platform, options, &summary);
+  const Status status = generate_report(lin_dir, players.player, players.partner, players.opponent1,
+                                        players.opponent2, output, platform, options, &summary);
   if (!status.ok()) {
     err << kProgram << ": " << status.ToString() << "\n";
     return 1;

@@ -53,15 +53,17 @@ std::string unique_suffix() {
 Status SystemPlatform::list_lin_files(const std::string& folder, std::vector<std::string>& names) {
   std::error_code ec;
   fs::directory_iterator it(folder.empty() ? fs::path(".") : fs::path(folder), ec);
-  if (ec) return Status::Error(Status::Code::kIoError, folder, kCannotReadFolder,
-                               std::string(kCannotReadFolder) + "\n\n" + folder, "ERROR");
+  if (ec)
+    return Status::Error(Status::Code::kIoError, folder, kCannotReadFolder,
+                         std::string(kCannotReadFolder) + "\n\n" + folder, "ERROR");
   for (const fs::directory_iterator end; it != end; it.increment(ec)) {
     if (ec) break;
     std::string name = it->path().filename().string();
     if (has_lin_suffix(name) && is_candidate(*it)) names.push_back(std::move(name));
   }
-  if (ec) return Status::Error(Status::Code::kIoError, folder, kCannotReadFolder,
-                               std::string(kCannotReadFolder) + "\n\n" + folder, "ERROR");
+  if (ec)
+    return Status::Error(Status::Code::kIoError, folder, kCannotReadFolder,
+                         std::string(kCannotReadFolder) + "\n\n" + folder, "ERROR");
   return Status::Ok();
 }
 

@@ -41,7 +41,10 @@ void tally_opening(const CountedBoard& b, OpeningTallies& t, CallConverter& conv
   bool for_player = false;
   std::uint8_t call = 0;
   switch (b.dealer_role) {
-    case kPlayer: for_player = true; call = b.calls[0]; break;
+    case kPlayer:
+      for_player = true;
+      call = b.calls[0];
+      break;
     case kPartner: call = b.calls[0]; break;
     case kRightHandOpponent:
     case kLeftHandOpponent:

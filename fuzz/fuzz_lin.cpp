@@ -46,7 +46,8 @@ bool same_calls_as_plain_reading(std::string_view text, const dravenor::LinFile&
       if (fields[f] != "mb") continue;
       dravenor::Bid bid;
       dravenor::parse_bid(fields[++f], bid);
-      if (n == auction.size() || !(auction[n] == bid) || auction[n].alert != bid.alert) return false;
+      if (n == auction.size() || !(auction[n] == bid) || auction[n].alert != bid.alert)
+        return false;
       ++n;
     }
     if (n != auction.size()) return false;

@@ -66,16 +66,16 @@ TEST(GenerateReport, StreamedReportIsTheWholeText) {
     memory.files[name] = lin_text(boards);
   }
   SystemPlatform platform;
-  for (const ReportFormat format : {ReportFormat::kText, ReportFormat::kHtml, ReportFormat::kJson}) {
+  for (const ReportFormat format :
+       {ReportFormat::kText, ReportFormat::kHtml, ReportFormat::kJson}) {
     ReportOptions options;
     options.format = format;
     options.made_at = "then";
     const std::string whole = testing::report_text(memory, kSamAlone, options);
     ASSERT_GT(whole.size(), ReportOutput::kPieceSize);
-    ASSERT_TRUE(
-        generate_report(dir.path().string(), "sam", "", "", "", (dir / "r").string(), platform,
-                        options)
-            .ok());
+    ASSERT_TRUE(generate_report(dir.path().string(), "sam", "", "", "", (dir / "r").string(),
+                                platform, options)
+                    .ok());
     // The heading names the folder as the platform does; the rest is the same.
     std::string on_disk = slurp(dir / "r");
     const std::string folder = fs::absolute(dir.path()).lexically_normal().string();
@@ -113,9 +113,9 @@ TEST(GenerateReport, FailuresLeaveTheEarlierReport) {
 
 TEST(ReportFormat, FollowsTheNameOrTheExtension) {
   const std::pair<const char*, ReportFormat> by_path[] = {
-      {"r.txt", ReportFormat::kText},     {"r", ReportFormat::kText},
-      {"-", ReportFormat::kText},         {"r.html", ReportFormat::kHtml},
-      {"R.HTM", ReportFormat::kHtml},     {"/a.json/r.Json", ReportFormat::kJson},
+      {"r.txt", ReportFormat::kText},      {"r", ReportFormat::kText},
+      {"-", ReportFormat::kText},          {"r.html", ReportFormat::kHtml},
+      {"R.HTM", ReportFormat::kHtml},      {"/a.json/r.Json", ReportFormat::kJson},
       {"r.json.txt", ReportFormat::kText}, {"html", ReportFormat::kText},
       {".json", ReportFormat::kJson},
   };

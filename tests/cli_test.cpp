@@ -48,7 +48,7 @@ TEST(Cli, RelativeOutputIsTakenFromTheCurrentDirectory) {
   const fs::path before = fs::current_path();
   fs::current_path(dir);
   const CliRun r = cli({"--lin-dir", kClub, "--player", "sam", "--partner", "uma", "--opponent",
-                     "vic", "--opponent", "tom", "--output", "r.txt"});
+                        "vic", "--opponent", "tom", "--output", "r.txt"});
   fs::current_path(before);
   EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(r.out, "");
@@ -64,8 +64,8 @@ TEST(Cli, UsageErrorsExitTwo) {
       {"--lin-dir", kClub, "--output", "-"},
       {"--lin-dir", kClub, "--player", "sam"},
       {"--lin-dir", kClub, "--player", "", "--output", "-"},
-      {"--lin-dir", kClub, "--player", "sam", "--output", "-", "--opponent", "a", "--opponent",
-       "b", "--opponent", "c"},
+      {"--lin-dir", kClub, "--player", "sam", "--output", "-", "--opponent", "a", "--opponent", "b",
+       "--opponent", "c"},
       {"--lin-dir", kClub, "--player", "sam", "--output", "-", "--colour"},
       {"--lin-dir", kClub, "--player", "sam", "--output", "-", "--format", "pdf"},
       {"--lin-dir", kClub, "--player", "sam", "--output", "-", "--format", "JSON"},
@@ -118,8 +118,8 @@ TEST(Cli, FormatFollowsTheOptionOrTheFileName) {
       {{"--format", "html", "--min-boards", "3"}, "report", "<!DOCTYPE html>"},
   };
   for (const Case& c : cases) {
-    std::vector<std::string> args = {"--lin-dir", kClub, "--player", "sam", "--output",
-                                      (dir / c.output).string()};
+    std::vector<std::string> args = {"--lin-dir", kClub,      "--player",
+                                     "sam",       "--output", (dir / c.output).string()};
     args.insert(args.end(), c.extra.begin(), c.extra.end());
     SCOPED_TRACE(::testing::PrintToString(args));
     const CliRun r = cli(args);
@@ -139,8 +139,8 @@ TEST(Cli, FailuresExitOneNamingTheFile) {
   const fs::path dir = temp.path();
   std::ofstream(dir / "bad.lin") << "vg|E,IMP Pairs,P,1,2|\nrs|3NN=|\n";
   std::ofstream(dir / "report.txt") << "earlier";
-  CliRun r = cli({"--lin-dir", dir.string(), "--player", "sam", "--output",
-               (dir / "report.txt").string()});
+  CliRun r = cli(
+      {"--lin-dir", dir.string(), "--player", "sam", "--output", (dir / "report.txt").string()});
   EXPECT_EQ(r.code, 1);
   EXPECT_EQ(r.err, "dravenor-report: " + (dir / "bad.lin").string() + ": rs size 1 num_boards=2\n");
   EXPECT_EQ(slurp(dir / "report.txt"), "earlier");
@@ -163,8 +163,8 @@ TEST(CliBinary, RunsAsARealProgram) {
   ASSERT_TRUE(fs::exists(binary));
   const testing::TempDir dir;
   const fs::path out = dir / "report.txt";
-  const std::string command = "'" + binary + "' --lin-dir '" + kClub +
-                              "' --player sam --output '" + out.string() + "' 2>/dev/null";
+  const std::string command = "'" + binary + "' --lin-dir '" + kClub + "' --player sam --output '" +
+                              out.string() + "' 2>/dev/null";
   EXPECT_EQ(std::system(command.c_str()), 0);
   EXPECT_EQ(slurp(out), source_file("tests/data/club_sam.txt"));
   EXPECT_EQ(WEXITSTATUS(std::system(("'" + binary + "' --player sam 2>/dev/null").c_str())), 2);

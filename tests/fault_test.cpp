@@ -169,7 +169,6 @@ TEST_F(Faults, MissingLinFolderIsNamed) {
   expect_earlier_report_intact();
 }
 
-
 TEST_F(Faults, LinFileThatCannotBeReadIsNamed) {
   const std::pair<const char*, std::function<void(const fs::path&)>> changes[] = {
       {"removed", [](const fs::path& p) { fs::remove(p); }},
@@ -277,10 +276,10 @@ TEST_F(Faults, HostileFilesGiveAReportOrAMessage) {
        [] { return with_first_board(board_with_calls("|mb|1N|nt|x|mb|p")); }, ""},
       {"a 50 MB last line without a line feed",
        [] { return long_line(good_lin() + "nt|", 'a', k50MB); }, good_lin, ""},
-      {"a 50 MB event line of commas", [] { return long_line("vg|", ',', k50MB, "\n"); },
-       nullptr, "vg item size too small for x.lin"},
-      {"a vg line claiming two billion boards, with results",
-       [&] { return vg2e9 + "rs|3NN=|\n"; }, nullptr, "rs size 1 num_boards=2000000000"},
+      {"a 50 MB event line of commas", [] { return long_line("vg|", ',', k50MB, "\n"); }, nullptr,
+       "vg item size too small for x.lin"},
+      {"a vg line claiming two billion boards, with results", [&] { return vg2e9 + "rs|3NN=|\n"; },
+       nullptr, "rs size 1 num_boards=2000000000"},
       {"a vg line claiming two billion boards, with scores", [&] { return vg2e9 + "mp|1,|\n"; },
        nullptr, "rs size 2 2*num_boards=4000000000"},
       {"a vg line claiming two billion boards and nothing else",
@@ -292,8 +291,13 @@ TEST_F(Faults, HostileFilesGiveAReportOrAMessage) {
        [] { return "vg|E,IMP Pairs,P,4294967297,3,A,0,B,0|\n"; }, nullptr,
        "starting board number not 1 for x.lin"},
       {"overtricks past 32 bits",
-       [] { return lin_text({{"3NS+99999999999", "4", "", kSam, '1', "1N p 3N p p p"}}); },
-       [] { return lin_text({{"3NS+9999", "4", "", kSam, '1', "1N p 3N p p p"}}); }, ""},
+       [] {
+         return lin_text({{"3NS+99999999999", "4", "", kSam, '1', "1N p 3N p p p"}});
+       },
+       [] {
+         return lin_text({{"3NS+9999", "4", "", kSam, '1', "1N p 3N p p p"}});
+       },
+       ""},
       {"a million calls on one board",
        [] { return with_first_board(board_with_calls("|mb|1N" + repeated("|mb|p", 1000000))); },
        [] { return with_first_board(board_with_calls("|mb|1N" + repeated("|mb|p", 7))); }, ""},
@@ -319,7 +323,8 @@ TEST_F(Faults, HostileFilesGiveAReportOrAMessage) {
 }
 
 TEST_F(Faults, HundredThousandBoardsAreAllCounted) {
-  const std::vector<BoardSpec> boards(100000, BoardSpec{"3NS=", "1", "", kSam, '1', "1N p 3N p p p"});
+  const std::vector<BoardSpec> boards(100000,
+                                      BoardSpec{"3NS=", "1", "", kSam, '1', "1N p 3N p p p"});
   ASSERT_TRUE(generate_from(lin_text(boards)).ok());
   const std::string report = slurp(out);
   EXPECT_EQ(report.substr(0, report.find("Stats for defending")),
@@ -363,7 +368,6 @@ TEST_F(Faults, CommandLineNamesTheFileAndKeepsTheReport) {
     expect_earlier_report_intact();
   }
 }
-
 
 // --- Outputs that are not plain files ---
 

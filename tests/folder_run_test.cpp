@@ -69,8 +69,7 @@ TEST_F(FolderRun, CancelledRunWritesNothing) {
     bool cancelled() override { return true; }
   } cancelling;
   cancelling.files["a.lin"] = lin_text({{"3NS=", "1", "", "sam,x,y,z", '1', "1N p p p"}});
-  const Status s =
-      generate_report(MemoryPlatform::kFolder, "sam", "", "", "", "r.txt", cancelling);
+  const Status s = generate_report(MemoryPlatform::kFolder, "sam", "", "", "", "r.txt", cancelling);
   EXPECT_EQ(s.code(), Status::Code::kCancelled);
   EXPECT_TRUE(cancelling.written.empty());
 }

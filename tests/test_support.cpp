@@ -47,8 +47,8 @@ std::string report_text(MemoryPlatform& platform, const Players& players, Report
   if (options.made_at.empty()) options.made_at = "2026-12-16 04:05 UTC";
   platform.written.erase("r");
   const Status status =
-      generate_report(MemoryPlatform::kFolder, players.player, players.partner,
-                      players.opponent1, players.opponent2, "r", platform, options, summary);
+      generate_report(MemoryPlatform::kFolder, players.player, players.partner, players.opponent1,
+                      players.opponent2, "r", platform, options, summary);
   EXPECT_TRUE(status.ok()) << status.ToString();
   return platform.written["r"];
 }
@@ -85,8 +85,8 @@ std::string lin_text(const std::vector<BoardSpec>& boards, const std::string& ki
     for (std::string call; calls >> call;) qx += "|mb|" + call;
     qx += "|pc|SA|pg||\n";
   }
-  return "vg|Club night," + kind + ",P,1," + std::to_string(boards.size()) + ",A,0,B,0|\n" +
-         "rs|" + rs + "|\npw|x|\nmp|" + mp + "|\nbn|1|\npg||\n" + qx;
+  return "vg|Club night," + kind + ",P,1," + std::to_string(boards.size()) + ",A,0,B,0|\n" + "rs|" +
+         rs + "|\npw|x|\nmp|" + mp + "|\nbn|1|\npg||\n" + qx;
 }
 
 std::string slurp(const fs::path& path) {

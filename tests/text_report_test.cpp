@@ -151,10 +151,10 @@ TEST_F(TextReportTest, AuctionTreeFollowsRepeatedCalls) {
 
 TEST_F(TextReportTest, OpeningsLeaveOutDoublesAndMissingCalls) {
   platform.files["a.lin"] = lin_text({
-      {"1SS=", "1", "", "sam,x,y,z", '1', "d p p p"},   // the player "opened" with a double
-      {"1SS=", "2", "", "sam,x,y,z", '4', "p"},         // East passed and nothing followed
-      {"1SS=", "4", "", "sam,x,y,z", '4', "p r"},       // a redouble after the pass
-      {"1SS=", "8", "", "sam,x,y,z", '2', "p 2n"},      // the partner's odd strain counts as 2C
+      {"1SS=", "1", "", "sam,x,y,z", '1', "d p p p"},  // the player "opened" with a double
+      {"1SS=", "2", "", "sam,x,y,z", '4', "p"},        // East passed and nothing followed
+      {"1SS=", "4", "", "sam,x,y,z", '4', "p r"},      // a redouble after the pass
+      {"1SS=", "8", "", "sam,x,y,z", '2', "p 2n"},     // the partner's odd strain counts as 2C
   });
   const std::string report = report_for("sam");
   EXPECT_NE(report.find("freq*avgIMPs - num open=0\n"), std::string::npos);
@@ -172,8 +172,8 @@ class CommaLocale {
       // Not installed: make one with localedef in a folder of our own.
       const fs::path dir = fs::path(DRAVENOR_BINARY_DIR) / "locales";
       fs::create_directories(dir);
-      const std::string command = "localedef -i de_DE -f UTF-8 '" + (dir / "de_DE.UTF-8").string() +
-                                  "' >/dev/null 2>&1";
+      const std::string command =
+          "localedef -i de_DE -f UTF-8 '" + (dir / "de_DE.UTF-8").string() + "' >/dev/null 2>&1";
       if (std::system(command.c_str()) == 0 || fs::exists(dir / "de_DE.UTF-8")) {
         ::setenv("LOCPATH", dir.c_str(), 1);
         activate();
@@ -209,7 +209,8 @@ TEST(Locale, ReportIsTheSameUnderADecimalComma) {
   in_c = testing::report_text(platform, kSamAlone);
   {
     CommaLocale german;
-    if (!german.active()) GTEST_SKIP() << "no de_DE locale here (set LOCPATH to one made with localedef)";
+    if (!german.active())
+      GTEST_SKIP() << "no de_DE locale here (set LOCPATH to one made with localedef)";
     char buf[16];
     std::snprintf(buf, sizeof buf, "%.1f", 1.5);
     ASSERT_STREQ(buf, "1,5");  // the locale really is in force

@@ -535,8 +535,8 @@ void DialogTest::outputFileChooser() {
   QCOMPARE(output->text(), m_lin.filePath("week1.txt"));
 
   // Choosing another kind of file gives a bare name that kind's extension.
-  for (const auto& [filter, suffix] : {std::pair{"HTML files (*.html *.htm)", "html"},
-                                       std::pair{"JSON files (*.json)", "json"}}) {
+  for (const auto& [filter, suffix] :
+       {std::pair{"HTML files (*.html *.htm)", "html"}, std::pair{"JSON files (*.json)", "json"}}) {
     dlg.fileDialog = [&, filter = filter](QFileDialog& dialog) {
       dialog.selectNameFilter(filter);
       emit dialog.filterSelected(filter);  // as the dialog does when the user picks it
@@ -581,8 +581,7 @@ void DialogTest::realBoxesShowPlainTextAndTheirButtons() {
       buttons.sort();
       seen.append(QStringLiteral("%1|%2|%3|%4|%5")
                       .arg(box->windowTitle(), box->text(),
-                           box->textFormat() == Qt::PlainText ? "plain" : "rich",
-                           buttons.join(','),
+                           box->textFormat() == Qt::PlainText ? "plain" : "rich", buttons.join(','),
                            box->defaultButton() ? box->defaultButton()->text() : "none"));
       for (QAbstractButton* b : box->buttons()) {
         if (b->text() == QLatin1String(press)) b->click();
