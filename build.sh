@@ -10,8 +10,11 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
+# chromium: the HTML report's tests load it in a real browser; strace: a test follows the flushes
+# around a report's rename; python3-jsonschema: the JSON reports are checked against their schema.
+# Each of those tests skips, saying why, where its tool is missing.
 packages=(cmake make g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
-          qt6-base-dev nlohmann-json3-dev locales time help2man)
+          qt6-base-dev nlohmann-json3-dev locales time strace python3-jsonschema chromium help2man)
 
 install_missing() {
   local missing=()

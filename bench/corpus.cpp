@@ -1391,4 +1391,123 @@ std::string Generator::file_text(std::uint64_t index) const {
   return out;
 }
 
+std::string Generator::team_file_text(std::uint64_t index) const {
+  const std::vector<std::string>& pool = opponents_;
+  Rng rng(seed_ * 0xA24BAED4963EE407ull + index * 0x9FB21C651E98DF25ull + 7);
+  // The player's room and seat; the three team-mates and four opponents of the match.
+  const int player_room = rng.below(2);
+  const int player_seat = rng.below(4);
+  std::string names[2][4];
+  std::vector<std::string> chosen;
+  const auto another = [&] {
+    std::string name;
+    do {
+      name = pool[rng.below(static_cast<int>(pool.size()))];
+    } while (std::find(chosen.begin(), chosen.end(), name) != chosen.end());
+    chosen.push_back(name);
+    return name;
+  };
+  names[player_room][player_seat] = player_;
+  names[player_room][partner_of(player_seat)] = partner_;
+  names[player_room][(player_seat + 1) % 4] = another();
+  names[player_room][(player_seat + 3) % 4] = another();
+  // In the other room the team-mates sit the other way round.
+  names[1 - player_room][(player_seat + 1) % 4] = another();
+  names[1 - player_room][(player_seat + 3) % 4] = another();
+  names[1 - player_room][player_seat] = another();
+  names[1 - player_room][partner_of(player_seat)] = another();
+  const bool capitals = rng.percent(50);  // some programs write P, D and R
+
+  struct Table {
+    std::vector<Call> calls;
+    Contract contract;
+    Play play;
+    int cards_shown = 0;
+  };
+  const int first = 1 + 12 * rng.below(4);
+  std::vector<std::array<Table, 2>> tables(kBoardsPerFile);
+  std::vector<Deal> deals(kBoardsPerFile);
+  for (int b = 0; b < kBoardsPerFile; ++b) {
+    deals[b] = shuffle(rng);
+    for (int room = 0; room < 2; ++room) {
+      Table& t = tables[b][room];
+      Bidder bidder(deals[b], (first + b - 1) % 4, rng);
+      t.calls = bidder.run();
+      t.contract = bidder.contract();
+      if (!t.contract.passed_out) {
+        Player cardplay(deals[b], t.contract, rng);
+        t.play = cardplay.run();
+        t.cards_shown = rng.percent(50) ? 52 : 4 * rng.between(5, 12);
+      }
+    }
+  }
+
+  std::string out;
+  out.reserve(kBoardsPerFile * 2 * 900);
+  out += "vg|";
+  out += kEventWords[rng.below(static_cast<int>(std::size(kEventWords)))];
+  out += " Teams,Segment ";
+  append_int(out, static_cast<int>(index % 8) + 1);
+  out += ",I,";
+  append_int(out, first);
+  out += ',';
+  append_int(out, first + kBoardsPerFile - 1);
+  out += ",Home,0,Away,0|\nrs|";
+  for (int b = 0; b < kBoardsPerFile; ++b) {
+    for (int room = 0; room < 2; ++room) {
+      if (b + room > 0) out += ',';
+      append_result(out, tables[b][room].contract, tables[b][room].play.declarer_tricks);
+    }
+  }
+  out += "|\npn|";
+  bool first_name = true;
+  for (int room = 0; room < 2; ++room) {
+    for (int seat : {kSouth, kWest, kNorth, kEast}) {
+      if (!first_name) out += ',';
+      first_name = false;
+      out += names[room][seat];
+    }
+  }
+  out += "|pg||\n";
+  for (int b = 0; b < kBoardsPerFile; ++b) {
+    const int number = first + b;
+    const int dealer = (number - 1) % 4;
+    for (int room = 0; room < 2; ++room) {
+      const Table& t = tables[b][room];
+      out += room == 0 ? "qx|o" : "qx|c";
+      append_int(out, number);
+      out += "|st||md|";
+      out += dealer_digit(dealer);
+      for (int seat : {kSouth, kWest, kNorth, kEast}) {
+        append_hand(out, deals[b].hold[seat]);
+        if (seat != kEast) out += ',';
+      }
+      out += "|sv|";
+      out += "onebneboebonbone"[(number - 1) % 16];
+      out += '|';
+      for (const Call& call : t.calls) {
+        std::string one;
+        append_call(one, call);
+        if (capitals && (one[3] == 'p' || one[3] == 'd' || one[3] == 'r')) one[3] -= 'a' - 'A';
+        out += one;
+      }
+      out += "pg||\n";
+      for (int i = 0; i < t.cards_shown; ++i) {
+        const int card = t.play.cards[i];
+        out += "pc|";
+        out += kStrainLetter[card / 13];
+        out += kRankLetter[card % 13];
+        out += '|';
+        if (i % 4 == 3) out += "pg||\n";
+      }
+      if (!t.contract.passed_out && t.cards_shown < 52) {
+        out += "mc|";
+        append_int(out, t.play.declarer_tricks);
+        out += "|pg||\n";
+      }
+    }
+  }
+  return out;
+}
+
 }  // namespace dravenor::corpus

@@ -1,5 +1,6 @@
 // The benchmark and example corpus: LIN files of IMP pairs sessions, each one 12-board session of
-// a named player with a steady partner against changing opponents. Deals are shuffled, auctions
+// a named player with a steady partner against changing opponents, or team matches in the
+// vugraph layout. Deals are shuffled, auctions
 // come from a small natural bidding system (strong 2C, 1NT with Stayman and transfers, overcalls,
 // takeout, negative and penalty doubles, alerts), the play is legal card by card and sometimes
 // ends in a claim, and each board's result and cross-IMP score agree with its final contract.
@@ -25,6 +26,11 @@ class Generator {
   // The text of file `index` (counted from 0). Each file is made from its own random stream, so
   // any file can be made without the ones before it.
   std::string file_text(std::uint64_t index) const;
+
+  // The text of team match `index`: a 12-board segment in the vugraph layout, the player and
+  // the partner at one table of their team, team-mates at the other, each board played in both
+  // rooms with its own auction and play, and no IMPs in the file (they follow from the results).
+  std::string team_file_text(std::uint64_t index) const;
 
   // The name of file `index` in a corpus of `files` files: T00001.lin, T00002.lin, ..., with
   // more digits when needed, so that the names sort in file order.

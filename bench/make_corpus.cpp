@@ -1,9 +1,10 @@
 // dravenor-make-corpus: writes a folder of generated LIN files for benchmarks and examples.
 //
-//   dravenor-make-corpus --boards N --out DIR [--seed S] [--player NAME] [--partner NAME]
+//   dravenor-make-corpus --boards N --out DIR [--seed S] [--player NAME] [--partner NAME] [--teams]
 //
 // writes ceil(N / 12) files of 12-board IMP pairs sessions (T00001.lin, ...) to DIR, which is
-// created when missing and must not already hold LIN files. The player defaults to kestrel, the
+// created when missing and must not already hold LIN files; with --teams, ceil(N / 24) team
+// matches of 12 boards played at two tables. The player defaults to kestrel, the
 // partner to wren, the seed to 1; the same flags always give the same bytes.
 
 #include <algorithm>
@@ -23,8 +24,10 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kUsage =
-    "usage: dravenor-make-corpus --boards N --out DIR [--seed S] [--player NAME] [--partner NAME]\n"
-    "Writes ceil(N/12) LIN files of 12-board IMP pairs sessions (T00001.lin, ...) to DIR.\n";
+    "usage: dravenor-make-corpus --boards N --out DIR [--seed S] [--player NAME] [--partner NAME]"
+    " [--teams]\n"
+    "Writes ceil(N/12) LIN files of 12-board IMP pairs sessions (T00001.lin, ...) to DIR; with\n"
+    "--teams, ceil(N/24) team matches of 12 boards at two tables (N counts the tables).\n";
 
 bool parse_number(std::string_view text, std::uint64_t& value) {
   const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -53,11 +56,16 @@ bool write_file(const fs::path& path, const std::string& text) {
 int main(int argc, char** argv) {
   std::uint64_t boards = 0, seed = 1;
   std::string out_dir, player = "kestrel", partner = "wren";
+  bool teams = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view flag = argv[i];
     if (flag == "--help" || flag == "-h") {
       std::cout << kUsage;
       return 0;
+    }
+    if (flag == "--teams") {
+      teams = true;
+      continue;
     }
     if (i + 1 >= argc) return usage_error("missing value after " + std::string(flag));
     const std::string value = argv[++i];
@@ -93,11 +101,11 @@ int main(int argc, char** argv) {
   if (ec) return usage_error("cannot list " + out_dir + ": " + ec.message());
 
   const dravenor::corpus::Generator generator(seed, player, partner);
-  const std::uint64_t files =
-      (boards + dravenor::corpus::kBoardsPerFile - 1) / dravenor::corpus::kBoardsPerFile;
+  const std::uint64_t per_file = dravenor::corpus::kBoardsPerFile * (teams ? 2 : 1);
+  const std::uint64_t files = (boards + per_file - 1) / per_file;
   std::uint64_t bytes = 0;
   for (std::uint64_t f = 0; f < files; ++f) {
-    const std::string text = generator.file_text(f);
+    const std::string text = teams ? generator.team_file_text(f) : generator.file_text(f);
     const fs::path path = fs::path(out_dir) / dravenor::corpus::Generator::file_name(f, files);
     if (!write_file(path, text)) {
       std::cerr << "dravenor-make-corpus: cannot write " << path.string() << "\n";
@@ -105,7 +113,7 @@ int main(int argc, char** argv) {
     }
     bytes += text.size();
   }
-  std::cout << "wrote " << files << " files, " << files * dravenor::corpus::kBoardsPerFile
-            << " boards, " << bytes << " bytes to " << out_dir << "\n";
+  std::cout << "wrote " << files << " files, " << files * per_file
+            << (teams ? " tables, " : " boards, ") << bytes << " bytes to " << out_dir << "\n";
   return 0;
 }

@@ -2,6 +2,9 @@
 
 #include <CLI/CLI.hpp>
 #include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "analyzer.h"
 #include "platform.h"
@@ -21,17 +24,38 @@ std::string describe_notice(const std::string& text, const std::string& title) {
   return text + " (" + title + ")";
 }
 
-// The real file system, with notices on standard error and "-" naming standard output.
+// The most warnings printed one by one; a count says how many more there were.
+constexpr std::size_t kMostWarnings = 20;
+
+// The real file system, with "-" naming standard output, and the notices kept as the warning
+// lines of standard error, each distinct line once, in the order they came.
 class CliPlatform : public SystemPlatform {
  public:
   CliPlatform(std::ostream& out, std::ostream& err) : out_(out), err_(err) {}
 
   void notice(const std::string& text, const std::string& title) override {
-    err_ << kProgram << ": warning: " << describe_notice(text, title) << "\n";
+    warn(describe_notice(text, title));
+  }
+  void notice_at(const std::string& file, std::int64_t board, const std::string& text,
+                 const std::string& title) override {
+    warn(file + ": board " + std::to_string(board) + ": " + describe_notice(text, title));
   }
 
-  Status write_file(const std::string& path, const TextProducer& produce) override {
-    if (path != "-") return SystemPlatform::write_file(path, produce);
+  // Prints the warnings, the first kMostWarnings of them line by line.
+  void print_warnings() {
+    for (std::size_t i = 0; i < warnings_.size() && i < kMostWarnings; ++i) {
+      err_ << kProgram << ": warning: " << warnings_[i] << "\n";
+    }
+    if (warnings_.size() > kMostWarnings) {
+      err_ << kProgram << ": warning: " << warnings_.size() - kMostWarnings
+           << " more warnings not shown\n";
+    }
+    warnings_.clear();
+  }
+
+  // Standard output gets the bytes, whatever the format.
+  Status write_file(const std::string& path, WriteMode mode, const TextProducer& produce) override {
+    if (path != "-") return SystemPlatform::write_file(path, mode, produce);
     produce([&](std::string_view piece) { out_ << piece; });
     out_.flush();
     if (!out_) return Status::Error(Status::Code::kIoError, "-", kCannotWriteOutput);
@@ -39,9 +63,35 @@ class CliPlatform : public SystemPlatform {
   }
 
  private:
+  void warn(std::string line) {
+    if (seen_.insert(line).second) warnings_.push_back(std::move(line));
+  }
+
   std::ostream& out_;
   std::ostream& err_;
+  std::vector<std::string> warnings_;
+  std::set<std::string> seen_;
 };
+
+void print_skipped(const std::vector<SkippedFile>& skipped, std::ostream& err) {
+  for (const SkippedFile& s : skipped) {
+    err << kProgram << ": skipped " << s.file << ": " << s.message << "\n";
+  }
+}
+
+// What the run read: "N files read, M not IMP pairs events", with the team matches and the
+// files skipped where there can be any.
+std::string files_read(const RunSummary& summary, const ReportOptions& options) {
+  std::string text = std::to_string(summary.files.read) + " files read, ";
+  if (!summary.skipped.empty()) text += std::to_string(summary.skipped.size()) + " files skipped, ";
+  if (options.teams) {
+    text += std::to_string(summary.files.team_matches) + " team matches, " +
+            std::to_string(summary.files.other()) + " not IMP pairs events or team matches";
+  } else {
+    text += std::to_string(summary.files.other()) + " not IMP pairs events";
+  }
+  return text;
+}
 
 }  // namespace
 
@@ -56,15 +106,17 @@ int run_cli(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   Players players;
   std::vector<std::string> opponents;
   ReportOptions options;
+  bool list = false;
   app.add_option("--lin-dir", lin_dir, "Folder of the LIN files to read")->required();
-  app.add_option("--player", players.player, "The player whose statistics are wanted")->required();
+  CLI::Option* player_option =
+      app.add_option("--player", players.player, "The player whose statistics are wanted");
   app.add_option("--partner", players.partner, "Count only boards played with this partner");
   app.add_option("--opponent", opponents,
                  "Count only boards played against this opponent (at most twice)")
       ->expected(1)
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
-  app.add_option("--output", output, "The report file to write, or - for standard output")
-      ->required();
+  CLI::Option* output_option =
+      app.add_option("--output", output, "The report file to write, or - for standard output");
   app.add_option("--format", format_name,
                  "text, html or json; without it, a name ending in .html or .htm gives HTML, "
                  ".json JSON, anything else text")
@@ -72,16 +124,28 @@ int run_cli(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   app.add_option("--min-boards", options.min_boards,
                  "Leave out of the HTML auction trees the nodes of fewer boards (default 1)")
       ->check(CLI::Range(std::uint32_t{1}, UINT32_MAX));
+  app.add_flag("--teams", options.teams,
+               "Count team matches (vugraph files of two rooms), their IMPs worked out from "
+               "both rooms' results");
+  app.add_flag("--skip-bad", options.skip_bad,
+               "Leave out, and list, the files that cannot be read or are malformed, instead of "
+               "stopping at the first");
+  app.add_flag("--list-players", list,
+               "Instead of a report, list every name seen at the tables that count, with the "
+               "number of tables (needs only --lin-dir)");
 
   std::vector<std::string> reversed(args.rbegin(), args.rend());
   try {
     app.parse(reversed);
-    if (players.player.empty()) {
+    if (!list && player_option->count() == 0) throw CLI::RequiredError("--player");
+    if (!list && output_option->count() == 0) throw CLI::RequiredError("--output");
+    if (!list && players.player.empty()) {
       throw CLI::ValidationError("--player", "the player's name must not be empty");
     }
-    if (opponents.size() > 2)
-      throw CLI::ValidationError("--opponent", "may be given at most twice");
-    if (output.empty()) throw CLI::ValidationError("--output", "the report file must be named");
+    if (opponents.size() > 2) throw CLI::ValidationError("--opponent", "may be given at most twice");
+    if (!list && output.empty()) {
+      throw CLI::ValidationError("--output", "the report file must be named");
+    }
   } catch (const CLI::ParseError& e) {
     const int code = app.exit(e, out, err);
     return code == 0 ? 0 : 2;
@@ -94,16 +158,38 @@ int run_cli(const std::vector<std::string>& args, std::ostream& out, std::ostrea
 
   CliPlatform platform(out, err);
   RunSummary summary;
-  const Status status = generate_report(lin_dir, players.player, players.partner, players.opponent1,
-                                        players.opponent2, output, platform, options, &summary);
+  if (list) {
+    std::vector<NameCount> names;
+    const Status status = list_players(lin_dir, platform, options, names, &summary);
+    print_skipped(summary.skipped, err);
+    if (!status.ok()) {
+      err << kProgram << ": " << status.ToString() << "\n";
+      return 1;
+    }
+    for (const NameCount& n : names) out << n.tables << '\t' << n.name << '\n';
+    out.flush();
+    return out ? 0 : 1;
+  }
+
+  const Status status =
+      generate_report(lin_dir, players.player, players.partner, players.opponent1,
+                      players.opponent2, output, platform, options, &summary);
+  print_skipped(summary.skipped, err);
+  platform.print_warnings();
   if (!status.ok()) {
     err << kProgram << ": " << status.ToString() << "\n";
     return 1;
   }
+  if (summary.boards_counted == 0) {
+    // The names seen, to help find a name typed slightly wrong.
+    std::vector<NameCount> names;
+    if (list_players(lin_dir, platform, options, names).ok()) {
+      err << kProgram << ": warning: " << no_board_warning(players.player, names) << "\n";
+    }
+  }
   const std::string written_to = output == "-" ? "standard output" : platform.absolute_path(output);
-  err << kProgram << ": wrote " << written_to << ": " << summary.files.read << " files read, "
-      << summary.files.other() << " not IMP pairs events, " << summary.boards_counted
-      << " boards counted for " << players.player << "\n";
+  err << kProgram << ": wrote " << written_to << ": " << files_read(summary, options) << ", "
+      << summary.boards_counted << " boards counted for " << players.player << "\n";
   return 0;
 }
 

@@ -1,5 +1,6 @@
 #include "analyzer.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -11,6 +12,18 @@
 #include "text_report.h"
 
 namespace dravenor {
+
+namespace {
+
+FolderOptions folder_options(const ReportOptions& options) {
+  FolderOptions folder;
+  folder.threads = options.threads;
+  folder.reading.teams = options.teams;
+  folder.skip_bad = options.skip_bad;
+  return folder;
+}
+
+}  // namespace
 
 void write_report(const BoardSet& g_files, const ReportHeading& heading, ReportFormat format,
                   Notifier& notices, const TextSink& sink) {
@@ -44,8 +57,9 @@ Status generate_report(const std::string& lin_directory, const std::string& play
   // Every file is read before the report file is touched.
   const Players players{player, partner, opponent1, opponent2};
   BoardSet g_files;
-  Status status = read_folder(lin_directory, players, platform, g_files, options.threads);
+  Status status = read_folder(lin_directory, players, platform, g_files, folder_options(options));
   if (!status.ok()) return status;
+  if (summary) *summary = g_files.summary();
 
   ReportHeading heading;
   heading.players = players;
@@ -54,11 +68,60 @@ Status generate_report(const std::string& lin_directory, const std::string& play
   heading.boards_counted = g_files.boards.size();
   heading.made_at = options.made_at.empty() ? current_time_text() : options.made_at;
   heading.min_boards = options.min_boards;
-  status = platform.write_file(output_path, [&](const TextSink& sink) {
+  heading.skipped = g_files.skipped;
+  const WriteMode mode =
+      options.format == ReportFormat::kText ? WriteMode::kText : WriteMode::kBytes;
+  return platform.write_file(output_path, mode, [&](const TextSink& sink) {
     write_report(g_files, heading, options.format, platform, sink);
   });
-  if (status.ok() && summary) *summary = g_files.summary();
-  return status;
+}
+
+Status list_players(const std::string& lin_directory, Platform& platform,
+                    const ReportOptions& options, std::vector<NameCount>& names,
+                    RunSummary* summary) {
+  names.clear();
+  FolderOptions folder = folder_options(options);
+  folder.reading.keep_names = true;
+  BoardSet g_files;
+  // No one is looked for: the names are all that is wanted.
+  const Status status = read_folder(lin_directory, Players{}, platform, g_files, folder);
+  if (!status.ok()) return status;
+  if (summary) *summary = g_files.summary();
+  for (auto& [name, tables] : g_files.names) names.push_back({name, tables});
+  // The tally is in byte order, so a stable sort by count keeps that order among ties.
+  std::stable_sort(names.begin(), names.end(), [](const NameCount& a, const NameCount& b) {
+    return a.tables > b.tables;
+  });
+  return Status::Ok();
+}
+
+std::string no_board_warning(const std::string& player, const std::vector<NameCount>& names) {
+  std::string warning = "no board found for " + player;
+  if (names.empty()) return warning;
+  const auto same_letters = [&](const std::string& name) {
+    if (name.size() != player.size()) return false;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+      const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
+      if (lower(name[i]) != lower(player[i])) return false;
+    }
+    return true;
+  };
+  std::vector<const NameCount*> shown;
+  for (const NameCount& n : names) {
+    if (shown.size() < 3 && same_letters(n.name)) shown.push_back(&n);
+  }
+  for (const NameCount& n : names) {
+    if (shown.size() < 3 && !same_letters(n.name)) shown.push_back(&n);
+  }
+  warning += "; most tables: ";
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    if (i > 0) warning += ", ";
+    warning += shown[i]->name;
+    warning += " (";
+    warning += std::to_string(shown[i]->tables);
+    warning += ")";
+  }
+  return warning;
 }
 
 }  // namespace dravenor

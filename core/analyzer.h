@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "board_set.h"
 #include "lin_file.h"
@@ -19,6 +20,8 @@ struct ReportOptions {
   std::uint32_t min_boards = 1;  // the HTML tree leaves out nodes of fewer boards
   unsigned threads = 0;          // readers working at once; 0 picks one per processor core
   std::string made_at;           // when the report was made, as shown; empty: now, in UTC
+  bool teams = false;            // team matches in the vugraph layout count (team_match.h)
+  bool skip_bad = false;         // broken files are left out and listed instead of failing
 };
 
 // Renders the figures of `g_files` in `format`, handing the text to `sink` in pieces. The
@@ -29,8 +32,9 @@ void write_report(const BoardSet& g_files, const ReportHeading& heading, ReportF
 // Reads the LIN files of `lin_directory` in name order and writes the report to `output_path`
 // (taken as the platform takes it: the command line's "-" is standard output) in place of any
 // earlier file there. Fails without touching the output on a folder that cannot be read, a LIN
-// file that cannot be read or is malformed, or a cancelled run; an earlier report survives every
-// failure. `summary`, when given, receives what was read.
+// file that cannot be read or is malformed (unless options.skip_bad), or a cancelled run; an
+// earlier report survives every failure. `summary`, when given, receives what was read once the
+// folder has been read, whether or not the report could then be written.
 Status generate_report(const std::string& lin_directory, const std::string& player,
                        const std::string& partner, const std::string& opponent1,
                        const std::string& opponent2, const std::string& output_path,
@@ -39,5 +43,25 @@ Status generate_report(const std::string& lin_directory, const std::string& play
 
 // The current time as the heading shows it: "2026-12-16 04:05 UTC".
 std::string current_time_text();
+
+// A name and the number of tables it was seen at.
+struct NameCount {
+  std::string name;
+  std::uint64_t tables = 0;
+};
+
+// Every name seen at the tables that count in `lin_directory` (the records the statistics
+// visit; with options.teams the team matches' tables too), most tables first, ties in the order
+// of the names' bytes; each distinct name counts once per table, empty names not at all. Fails
+// as generate_report fails to read a folder.
+Status list_players(const std::string& lin_directory, Platform& platform,
+                    const ReportOptions& options, std::vector<NameCount>& names,
+                    RunSummary* summary = nullptr);
+
+// The warning for a run in which no board counted for `player`: "no board found for <player>;
+// most tables: <name> (<n>), <name> (<n>), <name> (<n>)", the names of `names` (as list_players
+// orders them) that equal `player` with letters compared without case coming first; without the
+// part after the semicolon when no name was seen.
+std::string no_board_warning(const std::string& player, const std::vector<NameCount>& names);
 
 }  // namespace dravenor

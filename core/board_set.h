@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -42,22 +43,41 @@ struct SkippedFile {
   std::string message;
 };
 
-// What a run read, as the command line's last line tells it.
+// What a run read, as the command line's last lines tell it.
 struct RunSummary {
   FileCounts files;
   std::size_t boards_counted = 0;  // boards at which the player sat, as the filter asks
+  std::vector<SkippedFile> skipped;
 };
+
+// Where a counted board with a call of an odd strain comes from, so that its notice can say so.
+struct OddStrainOrigin {
+  std::uint32_t board = 0;  // its index in BoardSet::boards
+  std::uint32_t file = 0;   // its file's index in BoardSet::odd_files
+  std::int32_t number = 0;  // its board number in that file
+};
+
+// How many tables each name was seen at.
+using NameTally = std::map<std::string, std::uint64_t>;
 
 struct BoardSet {
   std::vector<CountedBoard> boards;
   FileCounts files;
+  std::vector<SkippedFile> skipped;          // files left out, in name order
+  std::vector<OddStrainOrigin> odd_strains;  // in board order
+  std::vector<std::string> odd_files;
+  NameTally names;  // the names of the visited records, where the reading kept them
 
-  // Appends the boards of `file` that count for the player (seat not 4), records 0 to
-  // num_boards - 1 as far as they exist, and counts the file.
-  void add(const LinFile& file);
-  // Appends the boards and counts of `other`, which is left empty.
+  // Appends the boards of `file` (known in messages as `path`, or by its own name when that is
+  // empty) that count for the player (seat not 4), records 0 to num_boards - 1 as far as they
+  // exist; counts the file and, where it has them, the names at its visited records, each
+  // distinct name once per table.
+  void add(const LinFile& file, const std::string& path = {});
+  // Appends everything of `other`, which is left empty.
   void append(BoardSet&& other);
-  RunSummary summary() const { return {files, boards.size()}; }
+  RunSummary summary() const { return {files, boards.size(), skipped}; }
+  // The origin of board `index`, which has a call of an odd strain.
+  const OddStrainOrigin* odd_strain_origin(std::uint32_t index) const;
 };
 
 }  // namespace dravenor

@@ -37,16 +37,18 @@ struct FileResult {
 // Reads and tallies one file. Nothing here throws but an allocation that the file is too large
 // for; the file is then named as unreadable.
 Status read_one(const std::string& folder, const std::string& name, const Players& players,
-                Platform& platform, std::string& text, LinFile& file, BoardSet& boards) {
+                const ReadOptions& options, Platform& platform, std::string& text, LinFile& file,
+                BoardSet& boards) {
   try {
     Status status = platform.read_lin_file(folder, name, text);
     if (!status.ok()) return status;
-    status = read_lin(text, name, players, file);
+    status = read_lin(text, name, players, file, options);
+    const std::string path = platform.lin_path(folder, name);
     if (!status.ok()) {
-      return Status::Error(status.code(), platform.lin_path(folder, name), status.message(),
-                           status.box_text(), status.box_title());
+      return Status::Error(status.code(), path, status.message(), status.box_text(),
+                           status.box_title());
     }
-    boards.add(file);
+    boards.add(file, path);
     return Status::Ok();
   } catch (const std::bad_alloc&) {
     file = LinFile();
@@ -59,7 +61,8 @@ Status read_one(const std::string& folder, const std::string& name, const Player
 // earlier file is done, so the report does not depend on which thread read which file and the
 // per-file results do not pile up.
 Status read_all(const std::string& folder, const std::vector<std::string>& names,
-                const Players& players, Platform& platform, unsigned threads, BoardSet& all) {
+                const Players& players, const FolderOptions& options, Platform& platform,
+                unsigned threads, BoardSet& all) {
   const std::size_t n = names.size();
   std::vector<FileResult> results(n);
   std::atomic<std::size_t> next{0};
@@ -77,7 +80,14 @@ Status read_all(const std::string& folder, const std::vector<std::string>& names
       const std::size_t i = next.fetch_add(1);
       if (i >= n || stop.load() || i > first_failure.load()) break;
       FileResult& r = results[i];
-      Status status = read_one(folder, names[i], players, platform, text, file, r.boards);
+      Status status =
+          read_one(folder, names[i], players, options.reading, platform, text, file, r.boards);
+      if (!status.ok() && options.skip_bad && status.code() != Status::Code::kCancelled) {
+        // The file is left out whole: nothing it brought is kept, and it is not counted.
+        r.boards = BoardSet();
+        r.boards.skipped.push_back({status.file(), status.message()});
+        status = Status::Ok();
+      }
       if (!status.ok()) {
         r.failure = std::make_unique<Status>(std::move(status));
         std::size_t seen = first_failure.load();
@@ -126,16 +136,17 @@ Status read_all(const std::string& folder, const std::vector<std::string>& names
 }  // namespace
 
 Status read_folder(const std::string& lin_directory, const Players& players, Platform& platform,
-                   BoardSet& g_files, unsigned threads) {
+                   BoardSet& g_files, const FolderOptions& options) {
   g_files = BoardSet();
   std::vector<std::string> names;
   Status status = platform.list_lin_files(lin_directory, names);
   if (!status.ok()) return status;
   std::sort(names.begin(), names.end(), lin_name_less);
+  unsigned threads = options.threads;
   if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
-  threads =
-      static_cast<unsigned>(std::min<std::size_t>(threads, std::max<std::size_t>(1, names.size())));
-  status = read_all(lin_directory, names, players, platform, threads, g_files);
+  threads = static_cast<unsigned>(
+      std::min<std::size_t>(threads, std::max<std::size_t>(1, names.size())));
+  status = read_all(lin_directory, names, players, options, platform, threads, g_files);
   if (!status.ok()) g_files = BoardSet();
   return status;
 }

@@ -12,12 +12,20 @@
 
 namespace dravenor {
 
-// Reads the LIN files of `lin_directory` into `g_files` in name order (lin_name_less), on
-// `threads` readers at once (0: one per processor core). Fails on a folder that cannot be read,
-// a LIN file that cannot be read or is malformed (the first such file in name order), or a run
-// the platform cancelled; `g_files` is then empty.
+struct FolderOptions {
+  unsigned threads = 0;  // readers at once; 0: one per processor core
+  ReadOptions reading;   // team matches, names kept
+  // A file that cannot be read or is malformed is left out, with its path and message in
+  // BoardSet::skipped, instead of failing the run.
+  bool skip_bad = false;
+};
+
+// Reads the LIN files of `lin_directory` into `g_files` in name order (lin_name_less). Fails on
+// a folder that cannot be read, a LIN file that cannot be read or is malformed (the first such
+// file in name order, unless `options.skip_bad`), or a run the platform cancelled; `g_files` is
+// then empty.
 Status read_folder(const std::string& lin_directory, const Players& players, Platform& platform,
-                   BoardSet& g_files, unsigned threads = 0);
+                   BoardSet& g_files, const FolderOptions& options = {});
 
 // The order in which the files of a folder are read: the bytes compared with ASCII letters as
 // upper case, a name before the longer names it begins, then the plain bytes.

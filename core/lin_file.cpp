@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "numbers.h"
+#include "team_match.h"
 
 namespace dravenor {
 
@@ -134,8 +135,16 @@ std::size_t LinFile::visited_boards() const {
   return std::min(boards.size(), static_cast<std::size_t>(num_boards));
 }
 
+std::int32_t LinFile::board_number(std::size_t h) const {
+  return h < board_numbers.size() ? board_numbers[h] : static_cast<std::int32_t>(h + 1);
+}
+
 Status read_lin(std::string_view text, const std::string& file_name, const Players& players,
-                LinFile& file) {
+                LinFile& file, const ReadOptions& options) {
+  TeamMatchBoards match;
+  if (options.teams && is_team_match(text, match)) {
+    return read_team_match(text, file_name, players, match, options, file);
+  }
   file = LinFile();
   file.file_name = file_name;
   std::size_t k = 0;  // the n-th `qx` line describes board n - 1
@@ -220,6 +229,10 @@ Status read_lin(std::string_view text, const std::string& file_name, const Playe
         }
         board.player_seat = find_player_seat(players.player, players.partner, players.opponent1,
                                              players.opponent2, names);
+        if (options.keep_names) {
+          file.names.resize(file.boards.size());
+          std::copy(names.begin(), names.end(), file.names[k].begin());
+        }
         if (fields.size() > 6) {
           const Seat dealer = dealer_from_digit(fields[6][0]);
           if (dealer != kNoDealer) board.dealer = dealer;

@@ -2,11 +2,21 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <new>
 #include <random>
 #include <system_error>
+
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace dravenor {
 
@@ -37,6 +47,17 @@ bool is_candidate(const fs::directory_entry& entry) {
   const fs::file_status target = entry.status(ec);
   if (ec || target.type() == fs::file_type::not_found) return true;
   return fs::is_regular_file(target);
+}
+
+// The temporary files of a report are named ".<report name>.tmp-" and eight hexadecimal digits.
+constexpr std::string_view kTempInfix = ".tmp-";
+constexpr std::size_t kTempSuffixLength = 8;
+
+std::string temp_prefix(const fs::path& target) {
+  std::string prefix = ".";
+  prefix += target.filename().string();
+  prefix += kTempInfix;
+  return prefix;
 }
 
 std::string unique_suffix() {
@@ -121,17 +142,72 @@ bool write_piece(std::FILE* f, std::string_view piece) {
   return piece.empty() || std::fwrite(piece.data(), 1, piece.size(), f) == piece.size();
 }
 
-// Flushes and closes `f`; false when that or any earlier write failed.
-bool close_written(std::FILE* f) {
+// Flushes and closes `f`, first to the disk itself when `durable`; false when that or any earlier
+// write failed.
+bool close_written(std::FILE* f, bool durable) {
   bool ok = std::fflush(f) == 0;
   ok = std::ferror(f) == 0 && ok;
+#ifdef _WIN32
+  if (durable && ok) ok = _commit(_fileno(f)) == 0;
+#else
+  if (durable && ok) ok = fsync(fileno(f)) == 0;
+#endif
   ok = std::fclose(f) == 0 && ok;
   return ok;
 }
 
+// Flushes the entries of `folder` to disk, so that a rename in it survives a power cut. Windows
+// keeps a folder's entries in its journal and has no call for this.
+bool flush_folder(const fs::path& folder) {
+#ifdef _WIN32
+  (void)folder;
+  return true;
+#else
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool ok = fsync(fd) == 0;
+  return close(fd) == 0 && ok;
+#endif
+}
+
+// True when `name` is a temporary file of the report `prefix` names that a killed run of ours
+// left: of our naming, a plain file of our user, untouched for an hour.
+bool is_stale_temp(const fs::directory_entry& entry, const std::string& prefix) {
+  const std::string name = entry.path().filename().string();
+  if (name.size() != prefix.size() + kTempSuffixLength || name.compare(0, prefix.size(), prefix)) {
+    return false;
+  }
+  for (std::size_t i = prefix.size(); i < name.size(); ++i) {
+    if (!std::isxdigit(static_cast<unsigned char>(name[i]))) return false;
+  }
+  std::error_code ec;
+  if (!entry.is_regular_file(ec) || entry.is_symlink(ec)) return false;
+  const auto modified = fs::last_write_time(entry.path(), ec);
+  if (ec || fs::file_time_type::clock::now() - modified < std::chrono::hours(1)) return false;
+#ifndef _WIN32
+  struct stat info;
+  if (lstat(entry.path().c_str(), &info) != 0 || info.st_uid != geteuid()) return false;
+#endif
+  return true;
+}
+
+void remove_stale_temps(const fs::path& folder, const std::string& prefix) {
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    if (is_stale_temp(*it, prefix)) {
+      std::error_code ignored;
+      fs::remove(it->path(), ignored);
+    }
+  }
+}
+
 }  // namespace
 
-Status SystemPlatform::write_file(const std::string& path, const TextProducer& produce) {
+Status SystemPlatform::write_file(const std::string& path, WriteMode mode,
+                                  const TextProducer& produce) {
+  // Text and bytes are the same here; Windows writes text with its own line ends.
+  const char* const create = mode == WriteMode::kText ? "wx" : "wbx";
+  const char* const overwrite = mode == WriteMode::kText ? "w" : "wb";
   std::error_code ec;
   const auto cannot_open = [&] {
     return Status::Error(Status::Code::kIoError, path, kCannotOpenOutput);
@@ -151,31 +227,29 @@ Status SystemPlatform::write_file(const std::string& path, const TextProducer& p
 
   // A device or a pipe (/dev/null, say) cannot be replaced: it is written to as it is.
   if (fs::exists(existing) && !fs::is_regular_file(existing)) {
-    std::FILE* f = std::fopen(target.string().c_str(), "wb");
+    std::FILE* f = std::fopen(target.string().c_str(), overwrite);
     if (!f) return cannot_open();
     bool written = true;
     produce([&](std::string_view piece) { written = written && write_piece(f, piece); });
-    return close_written(f) && written ? Status::Ok() : cannot_write();
+    return close_written(f, false) && written ? Status::Ok() : cannot_write();
   }
 
-  // The text goes to a new file beside the target and replaces it only when complete, so an
-  // earlier file survives every failure.
+  // The text goes to a new file beside the target and replaces it only when it is complete and
+  // on disk, so an earlier file survives every failure and a killed run: the rename is the one
+  // step that changes the target. A new name never meets a file left by a killed run.
   const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+  const std::string prefix = temp_prefix(target);
   fs::path temp;
   std::FILE* f = nullptr;
   for (int attempt = 0; attempt < 16 && !f; ++attempt) {
-    std::string name = ".";
-    name += target.filename().string();
-    name += ".tmp-";
-    name += unique_suffix();
-    temp = folder / name;
-    f = std::fopen(temp.string().c_str(), "wbx");
+    temp = folder / (prefix + unique_suffix());
+    f = std::fopen(temp.string().c_str(), create);
     if (!f && !fs::is_directory(folder, ec)) break;
   }
   if (!f) return cannot_open();
   bool written = true;
   produce([&](std::string_view piece) { written = written && write_piece(f, piece); });
-  if (!close_written(f) || !written) {
+  if (!close_written(f, true) || !written) {
     fs::remove(temp, ec);
     return cannot_write();
   }
@@ -187,6 +261,9 @@ Status SystemPlatform::write_file(const std::string& path, const TextProducer& p
     fs::remove(temp, ignored);
     return cannot_open();
   }
+  // Only now is the new name lasting; a folder that cannot be flushed may lose it in a power cut.
+  if (!flush_folder(folder)) return cannot_write();
+  remove_stale_temps(folder, prefix);
   return Status::Ok();
 }
 

@@ -19,6 +19,10 @@ using TextSink = std::function<void(std::string_view piece)>;
 // Hands a text to the sink it is given, piece by piece, so that it is never held whole.
 using TextProducer = std::function<void(const TextSink& sink)>;
 
+// How a report file is written: as the bytes given, or as text, where the platform's line end
+// replaces each line feed (carriage return and line feed on Windows, the line feed elsewhere).
+enum class WriteMode { kBytes, kText };
+
 class Platform : public Notifier {
  public:
   // Appends to `names` the bare names of the entries of `folder` that may be LIN files: those
@@ -34,11 +38,12 @@ class Platform : public Notifier {
   virtual Status read_lin_file(const std::string& folder, const std::string& name,
                                std::string& contents) = 0;
 
-  // Writes the text `produce` hands its sink to `path`, so that the file either keeps its
-  // earlier contents or holds exactly the text. Fails with "Could not open the specified output
-  // file." when the target cannot be created, and with "Could not write the specified output
-  // file." when the text cannot be stored.
-  virtual Status write_file(const std::string& path, const TextProducer& produce) = 0;
+  // Writes the text `produce` hands its sink to `path` in `mode`, so that the file either keeps
+  // its earlier contents or holds exactly the text, on disk before success is reported. Fails
+  // with "Could not open the specified output file." when the target cannot be created, and with
+  // "Could not write the specified output file." when the text cannot be stored.
+  virtual Status write_file(const std::string& path, WriteMode mode,
+                            const TextProducer& produce) = 0;
 
   // `path` as the report's heading names it: absolute where the platform can tell.
   virtual std::string absolute_path(const std::string& path) { return path; }
@@ -62,7 +67,10 @@ class SystemPlatform : public Platform {
   std::string lin_path(const std::string& folder, const std::string& name) override;
   Status read_lin_file(const std::string& folder, const std::string& name,
                        std::string& contents) override;
-  Status write_file(const std::string& path, const TextProducer& produce) override;
+  // A file is replaced through a new file beside it, flushed to disk and renamed over it; the
+  // folder is flushed after the rename. A device or a pipe is written in place. Temporary files
+  // that a killed run of ours left beside the target are removed once they are an hour old.
+  Status write_file(const std::string& path, WriteMode mode, const TextProducer& produce) override;
   std::string absolute_path(const std::string& path) override;
 };
 

@@ -2,29 +2,36 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <unordered_set>
 #include <vector>
 
 namespace dravenor {
 
 namespace {
 
-// Converts the stored calls for the report. A call with an odd strain raises its notice; the
-// notice is the same for every such call, so a run raises it once.
+// Converts the stored calls of board `index` for the report. A call with an odd strain raises
+// its notice, naming the board, once for each board where it is met.
 class CallConverter {
  public:
-  explicit CallConverter(Notifier& notices) : notices_(notices) {}
+  CallConverter(const BoardSet& g_files, Notifier& notices) : g_files_(g_files), notices_(notices) {}
 
-  CallIndex operator()(std::uint8_t call) {
-    if ((call & CountedBoard::kOddStrain) && !noticed_) {
-      noticed_ = true;
-      notices_.notice(kBadStrainText, kBadStrainTitle);
+  CallIndex operator()(std::uint32_t index, std::uint8_t call) {
+    if ((call & CountedBoard::kOddStrain) && noticed_.insert(index).second) {
+      const OddStrainOrigin* origin = g_files_.odd_strain_origin(index);
+      if (origin) {
+        notices_.notice_at(g_files_.odd_files[origin->file], origin->number, kBadStrainText,
+                           kBadStrainTitle);
+      } else {
+        notices_.notice(kBadStrainText, kBadStrainTitle);
+      }
     }
     return call & CountedBoard::kIndexMask;
   }
 
  private:
+  const BoardSet& g_files_;
   Notifier& notices_;
-  bool noticed_ = false;
+  std::unordered_set<std::uint32_t> noticed_;
 };
 
 // One board's share of the summary.
@@ -36,7 +43,8 @@ void tally_declarer(const CountedBoard& b, SummaryTallies& t) {
 
 // One board's share of the opening tables: the first call of the player's side when it calls
 // first or second. A double or redouble there, or no call at all, leaves the board out.
-void tally_opening(const CountedBoard& b, OpeningTallies& t, CallConverter& convert) {
+void tally_opening(std::uint32_t index, const CountedBoard& b, OpeningTallies& t,
+                   CallConverter& convert) {
   if (b.num_calls == 0 || b.dealer_role < 0) return;
   bool for_player = false;
   std::uint8_t call = 0;
@@ -54,7 +62,7 @@ void tally_opening(const CountedBoard& b, OpeningTallies& t, CallConverter& conv
       break;
     default: return;
   }
-  const CallIndex i = convert(call);
+  const CallIndex i = convert(index, call);
   if (i >= kOpeningRows) return;
   OpeningTable& table = for_player ? t.player : t.partner;
   table.imps[i] += b.imps;
@@ -91,7 +99,7 @@ class TreeWalk {
     for (std::uint32_t m : members) {
       const CountedBoard& b = boards_[m];
       if (b.num_calls <= k) continue;
-      const CallIndex i = convert_(b.calls[k]);
+      const CallIndex i = convert_(m, b.calls[k]);
       node.call_imps[i] += b.imps;
       node.call_count[i] += 1;
     }
@@ -163,14 +171,16 @@ std::int32_t OpeningTable::total() const {
 }
 
 void compute_figures(const BoardSet& g_files, FigureSink& sink, Notifier& notices) {
-  CallConverter convert(notices);
+  CallConverter convert(g_files, notices);
 
   SummaryTallies summary;
   for (const CountedBoard& b : g_files.boards) tally_declarer(b, summary);
   sink.summary(summary);
 
   OpeningTallies openings;
-  for (const CountedBoard& b : g_files.boards) tally_opening(b, openings, convert);
+  for (std::size_t i = 0; i < g_files.boards.size(); ++i) {
+    tally_opening(static_cast<std::uint32_t>(i), g_files.boards[i], openings, convert);
+  }
   for (int i = 0; i < kOpeningRows; ++i) {
     openings.total.num[i] = openings.partner.num[i] + openings.player.num[i];
     openings.total.imps[i] = openings.partner.imps[i] + openings.player.imps[i];

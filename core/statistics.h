@@ -85,7 +85,8 @@ class FigureSink {
 inline constexpr Role kTreeOrder[4] = {kPlayer, kPartner, kLeftHandOpponent, kRightHandOpponent};
 
 // Computes the figures of `g_files` and hands them to `sink`. The odd-strain notice is raised
-// through `notices` once per run, where a counted call is converted.
+// through `notices` (notice_at, naming the board) once for each board where a call of an odd
+// strain is converted.
 void compute_figures(const BoardSet& g_files, FigureSink& sink, Notifier& notices);
 
 }  // namespace dravenor

@@ -1,14 +1,15 @@
 // Reads one LIN file's bytes and writes the whole report over them, for the player of the
-// examples and for the first name the file itself lists. Besides the sanitizers' checks: a
-// failure names the file, the calls the reader finds are those of the plain field-by-field
-// reading, and the JSON rendering is a valid document.
+// examples and for the first name the file itself lists, and once more as a team match. Besides
+// the sanitizers' checks: a failure names the file, the calls the reader finds are those of the
+// plain field-by-field reading, the JSON rendering is a valid document, and in the HTML
+// rendering the name is only text.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "analyzer.h"
 #include "lin_file.h"
@@ -55,6 +56,25 @@ bool same_calls_as_plain_reading(std::string_view text, const dravenor::LinFile&
   return true;
 }
 
+// The tags of an HTML page before its summary section; -1 when it has none.
+std::ptrdiff_t heading_tags(const std::string& html) {
+  const std::size_t summary = html.find("<section id=\"summary\">");
+  if (summary == std::string::npos) return -1;
+  return std::count(html.begin(), html.begin() + static_cast<std::ptrdiff_t>(summary), '<');
+}
+
+// The page of no boards for a plain name, made as report_for makes its pages.
+std::string plain_heading_page() {
+  DropNotices notices;
+  dravenor::ReportHeading heading;
+  heading.players.player = "kestrel";
+  heading.made_at = "now";
+  std::string html;
+  dravenor::write_report(dravenor::BoardSet{}, heading, dravenor::ReportFormat::kHtml, notices,
+                         [&](std::string_view piece) { html += piece; });
+  return html;
+}
+
 void report_for(std::string_view text, const std::string& player) {
   dravenor::LinFile file;
   const dravenor::Status status = dravenor::read_lin(text, "x.lin", {player, "", "", ""}, file);
@@ -76,6 +96,11 @@ void report_for(std::string_view text, const std::string& player) {
   report.clear();
   dravenor::write_report(boards, heading, dravenor::ReportFormat::kJson, notices, collect);
   check(nlohmann::json::accept(report));
+  // Whatever the name, the HTML page's heading holds the same markup as with a plain name.
+  report.clear();
+  dravenor::write_report(boards, heading, dravenor::ReportFormat::kHtml, notices, collect);
+  static const std::ptrdiff_t plain_tags = heading_tags(plain_heading_page());
+  check(heading_tags(report) == plain_tags);
 }
 
 // The first name of the first `pn|` value.
@@ -86,6 +111,32 @@ std::string first_listed_name(std::string_view text) {
   return std::string(rest.substr(0, rest.find_first_of(",|\r\n")));
 }
 
+// The same file read as a team match where it is one: a failure names the file, every record
+// has its board number, and the report and its JSON are sound.
+void team_report_for(std::string_view text, const std::string& player) {
+  dravenor::ReadOptions options;
+  options.teams = true;
+  options.keep_names = true;
+  dravenor::LinFile file;
+  const dravenor::Status status =
+      dravenor::read_lin(text, "x.lin", {player, "", "", ""}, file, options);
+  check(status.ok() || (status.file() == "x.lin" && !status.message().empty()));
+  if (!status.ok() || !file.team_match) return;
+  check(file.board_numbers.size() == file.boards.size() && file.names.size() == file.boards.size());
+  for (const dravenor::Contract& c : file.boards) {
+    check(c.imps >= -24 && c.imps <= 24 && c.imps == static_cast<float>(static_cast<int>(c.imps)));
+  }
+  dravenor::BoardSet boards;
+  boards.add(file);
+  DropNotices notices;
+  dravenor::ReportHeading heading;
+  heading.players.player = player;
+  std::string report;
+  dravenor::write_report(boards, heading, dravenor::ReportFormat::kJson, notices,
+                         [&](std::string_view piece) { report += piece; });
+  check(nlohmann::json::accept(report));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -94,5 +145,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool other = !listed.empty() && listed != "kestrel";
   report_for(text, "kestrel");
   if (other) report_for(text, listed);
+  team_report_for(text, other ? listed : "kestrel");
   return 0;
 }

@@ -130,6 +130,43 @@ TEST(ReportFormat, FollowsTheNameOrTheExtension) {
   }
 }
 
+TEST(ListPlayers, MostTablesFirstThenTheNamesBytes) {
+  MemoryPlatform platform;
+  platform.files["a.lin"] = lin_text({{"3NS=", "1", "", "sam,tom,uma,vic", '1', "1N p"},
+                                      {"3NS=", "1", "", "sam,tom,uma,Vic", '1', "1N p"},
+                                      {"3NS=", "1", "", "sam,sam,,vic", '1', "1N p"}});
+  platform.files["b.lin"] = lin_text({{"3NS=", "1", "", "tom,x,y,z", '1', "1N p"}}, "MP Pairs");
+  platform.files["c.lin"] = "vg|F,S,I,1,1|\nrs|3NN=,3NS=|\npn|Tom,x,y,z,w,v,u,t|\nqx|o1|\n";
+  std::vector<NameCount> names;
+  RunSummary summary;
+  ASSERT_TRUE(list_players(MemoryPlatform::kFolder, platform, {}, names, &summary).ok());
+  const auto listed = [&] {
+    std::string text;
+    for (const NameCount& n : names) text += testing::cat({std::to_string(n.tables), " ", n.name, ";"});
+    return text;
+  };
+  // sam twice at one table counts once there; the empty name not at all; the other event and,
+  // without --teams, the team match give nothing.
+  EXPECT_EQ(listed(), "3 sam;2 tom;2 uma;2 vic;1 Vic;");
+  EXPECT_EQ(summary.files.read, 3u);
+  ReportOptions teams;
+  teams.teams = true;
+  ASSERT_TRUE(list_players(MemoryPlatform::kFolder, platform, teams, names).ok());
+  EXPECT_EQ(listed(), "3 sam;2 tom;2 uma;2 vic;1 Tom;1 Vic;1 x;1 y;1 z;");
+}
+
+TEST(ListPlayers, NoBoardWarningNamesTheLikelyOnesFirst) {
+  const std::vector<NameCount> seen = {{"Ann", 40}, {"bob", 30}, {"cy", 20}, {"sam", 5}, {"SAM", 2}};
+  const std::pair<const char*, const char*> cases[] = {
+      {"Sam", "no board found for Sam; most tables: sam (5), SAM (2), Ann (40)"},
+      {"ann", "no board found for ann; most tables: Ann (40), bob (30), cy (20)"},
+      {"zed", "no board found for zed; most tables: Ann (40), bob (30), cy (20)"},
+  };
+  for (const auto& [player, warning] : cases) EXPECT_EQ(no_board_warning(player, seen), warning);
+  EXPECT_EQ(no_board_warning("zed", {{"a", 1}}), "no board found for zed; most tables: a (1)");
+  EXPECT_EQ(no_board_warning("zed", {}), "no board found for zed");
+}
+
 TEST(CurrentTime, ReadsAsADateAndATimeInUtc) {
   const std::string now = current_time_text();
   ASSERT_EQ(now.size(), 20u) << now;

@@ -35,11 +35,12 @@ TEST(Cli, WritesTheReportToStandardOutput) {
   const CliRun r = cli({"--lin-dir", kClub, "--player", "sam", "--output", "-"});
   EXPECT_EQ(r.code, 0);
   EXPECT_EQ(r.out, source_file("tests/data/club_sam.txt"));
-  // Each distinct notice once, then what went in.
-  EXPECT_EQ(r.err,
-            "dravenor-report: warning: Bad strain in to_index.\n"
-            "dravenor-report: wrote standard output: 3 files read, 1 not IMP pairs events, "
-            "9 boards counted for sam\n");
+  // The warnings say where, then what went in.
+  EXPECT_EQ(r.err, testing::cat({"dravenor-report: warning: ",
+                                 (fs::path(kClub) / "friday.lin").string(),
+                                 ": board 2: Bad strain in to_index.\n"
+                                 "dravenor-report: wrote standard output: 3 files read, 1 not "
+                                 "IMP pairs events, 9 boards counted for sam\n"}));
 }
 
 TEST(Cli, RelativeOutputIsTakenFromTheCurrentDirectory) {
@@ -132,6 +133,90 @@ TEST(Cli, FormatFollowsTheOptionOrTheFileName) {
   r = cli({"--lin-dir", kClub, "--player", "sam", "--output", "-", "--format", "json"});
   EXPECT_EQ(r.out.rfind("{\n", 0), 0u);
   EXPECT_NE(r.err.find("wrote standard output: 3 files read"), std::string::npos);
+}
+
+// A folder of an IMP pairs event, a team match and a broken file.
+class CliFolder : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir.write("a.lin", testing::lin_text({{"3NS=", "1", "", "sam,tom,uma,vic", '1', "1N p 3N p p p"},
+                                          {"2HS=", "2", "", "sam,tom,uma,vic", '1', "1H p 2H p p p"}}));
+    dir.write("b.lin", "vg|Final,Seg 1,I,1,1|\nrs|4HS=,4HN-1|\n"
+                       "pn|sam,tom,uma,vic,ann,bob,cy,dee|\nqx|o1|md|1|mb|1H|mb|p|mb|4H|\n");
+    dir.write("c.lin", "vg|E,IMP Pairs,P,1,2|\nrs|3NN=|\n");
+  }
+  CliRun run(std::vector<std::string> extra) {
+    std::vector<std::string> args = {"--lin-dir", dir.path().string()};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return cli(args);
+  }
+  std::string path(const char* name) const { return (dir / name).string(); }
+
+  testing::TempDir dir;
+};
+
+TEST_F(CliFolder, TeamsAndSkippedFilesAreCountedApart) {
+  CliRun r = run({"--player", "sam", "--output", "-"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.err, "dravenor-report: " + path("c.lin") + ": rs size 1 num_boards=2\n");
+
+  r = run({"--player", "sam", "--output", "-", "--skip-bad"});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.err, testing::cat({"dravenor-report: skipped ", path("c.lin"),
+                                 ": rs size 1 num_boards=2\n"
+                                 "dravenor-report: wrote standard output: 2 files read, 1 files "
+                                 "skipped, 1 not IMP pairs events, 2 boards counted for sam\n"}));
+
+  r = run({"--player", "sam", "--output", "-", "--skip-bad", "--teams"});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_NE(r.err.find(": 2 files read, 1 files skipped, 1 team matches, 0 not IMP pairs events "
+                       "or team matches, 3 boards counted for sam\n"),
+            std::string::npos)
+      << r.err;
+  // The team match's open table: 4H made by sam against one down, +10 IMPs.
+  EXPECT_NE(r.out.find("Stats for declaring:\n\t13.000000 total IMPS\n\t3 boards\n"),
+            std::string::npos)
+      << r.out;
+}
+
+TEST_F(CliFolder, ListPlayersNeedsOnlyTheFolder) {
+  CliRun r = run({"--list-players", "--skip-bad"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out, "2\tsam\n2\ttom\n2\tuma\n2\tvic\n");
+  EXPECT_EQ(r.err, testing::cat({"dravenor-report: skipped ", path("c.lin"),
+                                 ": rs size 1 num_boards=2\n"}));
+  r = run({"--list-players", "--skip-bad", "--teams"});
+  EXPECT_EQ(r.out, "3\tsam\n3\ttom\n3\tuma\n3\tvic\n");
+  // A broken file fails the listing as it fails a report.
+  r = run({"--list-players"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(cli({"--list-players"}).code, 2);
+}
+
+TEST_F(CliFolder, NoBoardForThePlayerNamesThoseSeen) {
+  const CliRun r = run({"--player", "Sam", "--output", "-", "--skip-bad"});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.out.rfind("Stats for declaring:\n", 0), 0u);  // the report is still written
+  EXPECT_NE(r.err.find("dravenor-report: warning: no board found for Sam; most tables: sam (2), "
+                       "tom (2), uma (2)\n"),
+            std::string::npos)
+      << r.err;
+}
+
+TEST(Cli, WarningsSayWhereAtMostTwenty) {
+  const testing::TempDir dir;
+  std::vector<testing::BoardSpec> boards(25, {"2NS=", "1", "", "sam,x,y,z", '1', "2n p"});
+  dir.write("odd.lin", testing::lin_text(boards));
+  const CliRun r = cli({"--lin-dir", dir.path().string(), "--player", "sam", "--output", "-"});
+  EXPECT_EQ(r.code, 0);
+  std::string expected;
+  for (int b = 1; b <= 20; ++b) {
+    expected += testing::cat({"dravenor-report: warning: ", (dir / "odd.lin").string(), ": board ",
+                              std::to_string(b), ": Bad strain in to_index.\n"});
+  }
+  expected += "dravenor-report: warning: 5 more warnings not shown\n";
+  EXPECT_EQ(r.err.substr(0, expected.size()), expected);
 }
 
 TEST(Cli, FailuresExitOneNamingTheFile) {

@@ -1,7 +1,11 @@
 // Hostile input and failing surroundings: every case ends in a report or in a clear message
 // naming the file, and a report written earlier survives every failure byte for byte.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/mount.h>
+#include <sys/wait.h>
+#include <time.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -10,7 +14,9 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <chrono>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -127,12 +133,12 @@ TEST_F(Faults, OutputThatCannotBeCreatedNamesIt) {
 TEST_F(Faults, EmptyTextIsWrittenAsAnEmptyFile) {
   SystemPlatform platform;
   const TextProducer nothing = [](const TextSink& sink) { sink(std::string_view()); };
-  EXPECT_TRUE(platform.write_file(out.string(), nothing).ok());
+  EXPECT_TRUE(platform.write_file(out.string(), WriteMode::kText, nothing).ok());
   EXPECT_EQ(slurp(out), "");
   put(out, kEarlierReport);
-  EXPECT_TRUE(platform.write_file(out.string(), nothing).ok());
+  EXPECT_TRUE(platform.write_file(out.string(), WriteMode::kBytes, nothing).ok());
   EXPECT_EQ(slurp(out), "");
-  EXPECT_TRUE(platform.write_file("/dev/null", nothing).ok());
+  EXPECT_TRUE(platform.write_file("/dev/null", WriteMode::kText, nothing).ok());
 }
 
 // A real filesystem that is full: the report fails to be written, the earlier one is kept and
@@ -394,6 +400,155 @@ TEST_F(Faults, OutputToADeviceIsWrittenNotReplaced) {
   const Status full = generate(platform, "/dev/full");
   EXPECT_EQ(full.ToString(), "/dev/full: " + std::string(kCannotWriteOutput));
   EXPECT_TRUE(fs::is_character_file("/dev/full"));
+}
+
+// --- Durable reports ---
+
+const std::string kCli = std::string(DRAVENOR_BINARY_DIR) + "/bin/dravenor-report";
+
+// Starts the command-line tool on `args`, its output dropped; returns its process.
+pid_t start_cli(const std::vector<std::string>& args) {
+  std::vector<std::string> all = {kCli};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = -1;
+  const int failed = posix_spawn(&pid, kCli.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  return failed ? -1 : pid;
+}
+
+// The names in `folder` other than the LIN files.
+std::set<std::string> leftovers(const fs::path& folder) {
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder)) {
+    if (e.path().extension() != ".lin") names.insert(e.path().filename().string());
+  }
+  return names;
+}
+
+// A run killed at any moment leaves the earlier report or the whole new one, never a part, and
+// no file a later run trips over.
+TEST_F(Faults, KilledRunLeavesTheEarlierOrTheWholeReport) {
+  // Enough varied boards that writing the report takes a while.
+  std::mt19937 random(5);
+  const char* calls[] = {"1C", "1D", "1H", "1S", "1N", "2C", "p", "p", "d"};
+  for (int f = 0; f < 8; ++f) {
+    std::vector<BoardSpec> boards;
+    for (int b = 0; b < 3000; ++b) {
+      std::string auction;
+      for (int c = 0; c < 8; ++c) {
+        auction += calls[random() % 9];
+        auction += ' ';
+      }
+      boards.push_back({"3NS=", std::to_string(random() % 13), "", kSam,
+                        char('1' + random() % 4), auction});
+    }
+    put(dir / testing::cat({"f", std::to_string(f), ".lin"}), lin_text(boards));
+  }
+  const std::vector<std::string> args = {"--lin-dir", dir.string(), "--player", "sam",
+                                         "--output", out.string()};
+  const auto run = [&] {
+    std::ostringstream ignored_out, ignored_err;
+    return run_cli(args, ignored_out, ignored_err);
+  };
+  ASSERT_EQ(run(), 0);
+  const std::string whole = slurp(out);
+  ASSERT_GT(whole.size(), 1u << 20);
+
+  // The kills fall across one whole run of the program, however fast this machine is: from
+  // before it starts to after it ends.
+  const auto started = std::chrono::steady_clock::now();
+  const pid_t timed = start_cli(args);
+  ASSERT_GT(timed, 0);
+  ASSERT_EQ(waitpid(timed, nullptr, 0), timed);
+  const long run_us = std::chrono::duration_cast<std::chrono::microseconds>(
+                          std::chrono::steady_clock::now() - started)
+                          .count();
+  int earlier = 0, replaced = 0;
+  for (int step = 0; step <= 20; ++step) {
+    const long delay_us = run_us * step / 16;
+    SCOPED_TRACE(delay_us);
+    put(out, kEarlierReport);
+    const pid_t pid = start_cli(args);
+    ASSERT_GT(pid, 0);
+    const timespec pause{delay_us / 1000000, (delay_us % 1000000) * 1000L};
+    nanosleep(&pause, nullptr);
+    kill(pid, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    const std::string now = slurp(out);
+    if (now == kEarlierReport) {
+      ++earlier;
+    } else {
+      ASSERT_EQ(now, whole) << "a part of the report is left";
+      ++replaced;
+    }
+  }
+  // Both outcomes occur: the first kills come before the report is written, the last after.
+  EXPECT_GT(earlier, 0);
+  EXPECT_GT(replaced, 0);
+
+  // The temporary files of the killed runs are ignored by the next run and kept while young;
+  // once an hour old they are removed, and nothing else is.
+  ASSERT_EQ(run(), 0);
+  EXPECT_EQ(slurp(out), whole);
+  std::set<std::string> left = leftovers(dir);
+  left.erase("report.txt");
+  for (const std::string& name : left) EXPECT_EQ(name.rfind(".report.txt.tmp-", 0), 0u) << name;
+  put(dir / ".report.txt.tmp-notours!", "x");
+  put(dir / ".other.txt.tmp-0123abcd", "x");
+  const auto two_hours_ago = fs::file_time_type::clock::now() - std::chrono::hours(2);
+  for (const auto& e : fs::directory_iterator(dir)) fs::last_write_time(e.path(), two_hours_ago);
+  ASSERT_EQ(run(), 0);
+  EXPECT_EQ(leftovers(dir), (std::set<std::string>{".other.txt.tmp-0123abcd",
+                                                   ".report.txt.tmp-notours!", "report.txt"}));
+}
+
+// The new report is on disk before it replaces the earlier one, and the folder after.
+TEST_F(Faults, ReportIsFlushedBeforeAndAfterTheRename) {
+  if (std::system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
+  put(dir / "x.lin", good_lin());
+  const fs::path log = dir / "trace.log";
+  const std::string command =
+      testing::cat({"strace -f -e trace=openat,fsync,rename,renameat,renameat2 -o '",
+                    log.string(), "' '", kCli, "' --lin-dir '", dir.string(),
+                    "' --player sam --output '", out.string(), "' 2>/dev/null"});
+  if (std::system(command.c_str()) != 0) GTEST_SKIP() << "strace cannot trace here";
+  // The calls on the report, in order, with the descriptors they name.
+  std::vector<std::string> steps;
+  std::istringstream lines(slurp(log));
+  const std::string folder_open = testing::cat({"\"", dir.string(), "\", O_RDONLY"});
+  std::string temp_fd, folder_fd;
+  const auto has = [](const std::string& line, const std::string& part) {
+    return line.find(part) != std::string::npos;
+  };
+  for (std::string line; std::getline(lines, line);) {
+    const std::string result = line.substr(line.rfind("= ") + 2);
+    if (has(line, "openat(") && has(line, ".report.txt.tmp-")) {
+      temp_fd = result;
+      steps.push_back("open temp");
+    } else if (has(line, "openat(") && has(line, folder_open) && has(line, "O_DIRECTORY") &&
+               !steps.empty() && steps.back() == "rename") {
+      folder_fd = result;
+      steps.push_back("open folder");
+    } else if (has(line, "fsync(")) {
+      const std::size_t at = line.find("fsync(") + 6;
+      const std::string fd = line.substr(at, line.find(')', at) - at);
+      steps.push_back(fd == temp_fd && folder_fd.empty() ? "fsync temp"
+                      : fd == folder_fd                  ? "fsync folder"
+                                                         : "fsync other");
+    } else if (has(line, "rename") && has(line, ".report.txt.tmp-")) {
+      steps.push_back("rename");
+    }
+  }
+  EXPECT_EQ(steps, (std::vector<std::string>{"open temp", "fsync temp", "rename", "open folder",
+                                             "fsync folder"}));
 }
 
 // A file too large for the memory there is: the run fails naming it instead of aborting.

@@ -74,6 +74,65 @@ TEST_F(FolderRun, CancelledRunWritesNothing) {
   EXPECT_TRUE(cancelling.written.empty());
 }
 
+TEST_F(FolderRun, BrokenFilesAreSkippedAndListedWhenAsked) {
+  const std::string good = lin_text({{"3NS=", "1", "", "sam,x,y,z", '1', "1N p p p"}});
+  platform.files["a.lin"] = good;
+  platform.files["b.lin"] = "vg|E,IMP Pairs,P,2,1|\n";      // malformed
+  platform.files["c.lin"] = good;
+  platform.files["d.lin"] = "vg|E,IMP Pairs,P,1,1|\nrs|3NN|\n";  // a bad result
+  // Listed but gone by the time it is read.
+  class Vanishing : public MemoryPlatform {
+    Status read_lin_file(const std::string& folder, const std::string& name,
+                         std::string& contents) override {
+      if (name == "e.lin") return cannot_read_lin(lin_path(folder, name));
+      return MemoryPlatform::read_lin_file(folder, name, contents);
+    }
+    Status list_lin_files(const std::string& folder, std::vector<std::string>& names) override {
+      Status s = MemoryPlatform::list_lin_files(folder, names);
+      names.push_back("e.lin");
+      return s;
+    }
+  } vanishing;
+  vanishing.files = platform.files;
+
+  BoardSet g_files;
+  EXPECT_EQ(read_folder(MemoryPlatform::kFolder, kSamAlone, vanishing, g_files).message(),
+            "starting board number not 1 for b.lin");
+  FolderOptions options;
+  options.skip_bad = true;
+  options.threads = 3;
+  ASSERT_TRUE(read_folder(MemoryPlatform::kFolder, kSamAlone, vanishing, g_files, options).ok());
+  EXPECT_EQ(g_files.files.read, 2u);  // the skipped files are not counted
+  EXPECT_EQ(g_files.boards.size(), 2u);
+  ASSERT_EQ(g_files.skipped.size(), 3u);
+  EXPECT_EQ(g_files.skipped[0].file, "/lin/b.lin");
+  EXPECT_EQ(g_files.skipped[0].message, "starting board number not 1 for b.lin");
+  EXPECT_EQ(g_files.skipped[1].file, "/lin/d.lin");
+  EXPECT_EQ(g_files.skipped[1].message, "problem contract: 3NN");
+  EXPECT_EQ(g_files.skipped[2].file, "/lin/e.lin");
+  EXPECT_EQ(g_files.skipped[2].message, kCannotReadLin);
+
+  // The report is the one of the good files alone.
+  MemoryPlatform only_good;
+  only_good.files = {{"a.lin", good}, {"c.lin", good}};
+  ReportOptions skip;
+  skip.skip_bad = true;
+  EXPECT_EQ(testing::report_text(vanishing, kSamAlone, skip),
+            testing::report_text(only_good, kSamAlone));
+}
+
+TEST_F(FolderRun, CancellingIsNeverSkipped) {
+  class Cancelling : public MemoryPlatform {
+    bool cancelled() override { return true; }
+  } cancelling;
+  cancelling.files["a.lin"] = lin_text({{"3NS=", "1", "", "sam,x,y,z", '1', "1N p p p"}});
+  FolderOptions options;
+  options.skip_bad = true;
+  BoardSet g_files;
+  EXPECT_EQ(read_folder(MemoryPlatform::kFolder, kSamAlone, cancelling, g_files, options).code(),
+            Status::Code::kCancelled);
+}
+
 TEST(FileOrder, UpperCasedBytesThenLengthThenPlainName) {
   const std::pair<std::vector<std::string>, std::vector<std::string>> cases[] = {
       {{"b.lin", "a.LIN", "A.lin", "_x.lin", "B2.lin", "ab.lin"},

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <random>
 #include <sstream>
@@ -114,6 +118,23 @@ TEST(JsonReport, ClubFolderAsData) {
   EXPECT_LE(counted, doc["boards_counted"].get<long long>());
 }
 
+TEST(JsonReport, SkippedFilesAndTeamMatchesAreListed) {
+  MemoryPlatform platform;
+  platform.files["a.lin"] = lin_text({{"3NS=", "1", "", "sam,x,y,z", '1', "1N p"}});
+  platform.files["b.lin"] = "vg|F,S,I,1,1|\nrs|4HS=,4HN-1|\npn|sam,x,y,z|\nqx|o1|md|1|mb|1H|\n";
+  platform.files["c\"d.lin"] = "vg|E|\n";
+  ReportOptions options;
+  options.format = ReportFormat::kJson;
+  options.teams = options.skip_bad = true;
+  const json doc = json::parse(testing::report_text(platform, kSamAlone, options));
+  EXPECT_EQ(doc["files"], json::parse(R"({"read": 2, "imp_pairs": 1, "team_matches": 1,
+                                          "other": 0})"));
+  EXPECT_EQ(doc["skipped"], json::parse(R"([{"file": "/lin/c\"d.lin",
+                                             "message": "vg item size too small for c\"d.lin"}])"));
+  EXPECT_EQ(doc["boards_counted"], 2);
+  EXPECT_EQ(doc["summary"]["player"], json::parse(R"({"boards": 2, "imps": 11})"));
+}
+
 TEST(JsonReport, FiguresAreTheTextReportsFigures) {
   // A folder of varied auctions: every node, row and sum of the JSON against the text.
   MemoryPlatform platform;
@@ -149,6 +170,41 @@ TEST(JsonReport, FiguresAreTheTextReportsFigures) {
   std::string line = "Stats for declaring:\n\t";
   append_fixed(line, declaring);
   EXPECT_EQ(text.rfind(line, 0), 0u) << line;
+}
+
+// The documented schema accepts reports of every kind: an empty folder, names and skipped files,
+// team matches, varied trees.
+TEST(JsonReport, DocumentsFollowTheDocumentedSchema) {
+  testing::TempDir dir;
+  std::vector<std::string> paths;
+  const auto write = [&](MemoryPlatform& platform, const Players& who, ReportOptions options) {
+    options.format = ReportFormat::kJson;
+    const std::string path = (dir / testing::cat({"r", std::to_string(paths.size()), ".json"})).string();
+    std::ofstream(path, std::ios::binary) << testing::report_text(platform, who, options);
+    paths.push_back(path);
+  };
+  MemoryPlatform empty;
+  write(empty, kSamAlone, {});
+  MemoryPlatform club;
+  club.files = testing::club_files();
+  club.files["bad.lin"] = "vg|x|\n";
+  club.files["team.lin"] = "vg|F,S,I,1,1|\nrs|4HS=,1e39|\n";
+  ReportOptions skip;
+  skip.skip_bad = skip.teams = true;
+  write(club, {"sam", "uma", "vic", "J\xe4rvi"}, skip);
+  MemoryPlatform inf;
+  inf.files["a.lin"] = lin_text({{"3NS=", "1e39", "", "sam,x,y,z", '1', "1C p 1D p 1H p 1S p 1N"},
+                                 {"3NS=", "1", "", "sam,x,y,z", '1', "1C p 1D p 1H p 1S p 1N"}});
+  write(inf, kSamAlone, {});
+  std::string command = testing::cat({"python3 '", DRAVENOR_SOURCE_DIR,
+                                      "/tests/check_json_schema.py' '", DRAVENOR_SOURCE_DIR,
+                                      "/docs/report-json.schema.json'"});
+  for (const std::string& p : paths) command += testing::cat({" '", p, "'"});
+  const int status = std::system(command.c_str());
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 77) {
+    GTEST_SKIP() << "python3-jsonschema is not installed";
+  }
+  EXPECT_EQ(status, 0);
 }
 
 TEST(JsonReport, ImpsAreTheShortestDecimalOfTheFloat) {

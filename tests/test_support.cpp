@@ -34,8 +34,9 @@ Status MemoryPlatform::read_lin_file(const std::string& folder, const std::strin
   return Status::Ok();
 }
 
-Status MemoryPlatform::write_file(const std::string& path, const TextProducer& produce) {
-  if (write_to_disk) return SystemPlatform::write_file(path, produce);
+Status MemoryPlatform::write_file(const std::string& path, WriteMode mode,
+                                  const TextProducer& produce) {
+  if (write_to_disk) return SystemPlatform::write_file(path, mode, produce);
   std::string text;
   produce([&](std::string_view piece) { text += piece; });
   written[path] = std::move(text);
@@ -87,6 +88,12 @@ std::string lin_text(const std::vector<BoardSpec>& boards, const std::string& ki
   }
   return "vg|Club night," + kind + ",P,1," + std::to_string(boards.size()) + ",A,0,B,0|\n" + "rs|" +
          rs + "|\npw|x|\nmp|" + mp + "|\nbn|1|\npg||\n" + qx;
+}
+
+std::string cat(std::initializer_list<std::string_view> parts) {
+  std::string text;
+  for (std::string_view part : parts) text += part;
+  return text;
 }
 
 std::string slurp(const fs::path& path) {

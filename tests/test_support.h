@@ -3,9 +3,11 @@
 #pragma once
 
 #include <filesystem>
+#include <initializer_list>
 #include <map>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -16,12 +18,22 @@ namespace dravenor::testing {
 
 using Notice = std::pair<std::string, std::string>;  // text, title
 
+// The parts joined into one text (GCC 12 warns wrongly on chains of "literal" + std::string).
+std::string cat(std::initializer_list<std::string_view> parts);
+
+// Keeps the notices, and where they were about ("<file>: board <n>") where they say so.
 class CollectingNotifier : public Notifier {
  public:
   void notice(const std::string& text, const std::string& title) override {
     notices.emplace_back(text, title);
   }
+  void notice_at(const std::string& file, std::int64_t board, const std::string& text,
+                 const std::string& title) override {
+    located.push_back(cat({file, ": board ", std::to_string(board)}));
+    notice(text, title);
+  }
   std::vector<Notice> notices;
+  std::vector<std::string> located;
 };
 
 // A folder of LIN files held in memory (file name -> bytes) under the name kFolder; any other
@@ -36,7 +48,7 @@ class MemoryPlatform : public SystemPlatform {
   std::string lin_path(const std::string& folder, const std::string& name) override;
   Status read_lin_file(const std::string& folder, const std::string& name,
                        std::string& contents) override;
-  Status write_file(const std::string& path, const TextProducer& produce) override;
+  Status write_file(const std::string& path, WriteMode mode, const TextProducer& produce) override;
   std::string absolute_path(const std::string& path) override { return path; }
 
   std::map<std::string, std::string> files;

@@ -1,0 +1,270 @@
+#include "team_match.h"
+
+#include <cstring>
+#include <optional>
+#include <vector>
+
+#include "bridge.h"
+#include "numbers.h"
+#include "scoring.h"
+
+namespace dravenor {
+
+namespace {
+
+constexpr std::int32_t kMostBoards = 10000;
+
+// The tag and value pairs of a LIN text: each line split at '|' keeping empty pieces, taken two
+// by two; the empty piece after a line's last '|' is dropped and a lone tag has an empty value.
+// Line ends only separate pairs; empty lines hold none.
+class PairReader {
+ public:
+  explicit PairReader(std::string_view text) : text_(text) {}
+
+  bool next(std::string_view& tag, std::string_view& value) {
+    if (!pieces_left_ && !next_line()) return false;
+    tag = take();
+    value = pieces_left_ ? take() : std::string_view();
+    return true;
+  }
+
+ private:
+  bool next_line() {
+    while (pos_ < text_.size()) {
+      const void* nl = std::memchr(text_.data() + pos_, '\n', text_.size() - pos_);
+      const std::size_t end = nl ? static_cast<const char*>(nl) - text_.data() : text_.size();
+      std::string_view line = text_.substr(pos_, end - pos_);
+      pos_ = end + 1;
+      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+      if (line.empty()) continue;
+      if (line.back() == '|') line.remove_suffix(1);  // the empty piece after the last '|'
+      line_ = line;
+      line_pos_ = 0;
+      pieces_left_ = true;
+      return true;
+    }
+    return false;
+  }
+
+  // The piece at line_pos_, moving past it and the '|' after it.
+  std::string_view take() {
+    const std::size_t bar = line_.find('|', line_pos_);
+    if (bar == std::string_view::npos) {
+      pieces_left_ = false;
+      return line_.substr(line_pos_);
+    }
+    const std::string_view piece = line_.substr(line_pos_, bar - line_pos_);
+    line_pos_ = bar + 1;
+    return piece;
+  }
+
+  std::string_view text_;
+  std::size_t pos_ = 0;
+  std::string_view line_;
+  std::size_t line_pos_ = 0;
+  bool pieces_left_ = false;
+};
+
+// One table as the file gives it.
+struct Table {
+  bool present = false;
+  char dealer_digit = '\0';
+  bool has_dealer = false;
+  char vulnerability = '\0';  // the `sv` value's first character
+  bool has_vulnerability = false;
+  Auction auction;
+  std::string_view names;  // the `pn` value in force at the end of the table
+};
+
+Seat dealer_from_digit(char digit) {
+  switch (digit) {
+    case '1': return kSouth;
+    case '2': return kWest;
+    case '3': return kNorth;
+    case '4': return kEast;
+    default: return kNoDealer;
+  }
+}
+
+// The board a table's `qx` value opens ("o46" or "c46,BOARD 46"), with its room (0 open,
+// 1 closed); nothing for any other value.
+std::optional<std::pair<std::int32_t, int>> table_of(std::string_view qx,
+                                                     const TeamMatchBoards& boards) {
+  qx = qx.substr(0, qx.find(','));
+  if (qx.size() < 2 || (qx[0] != 'o' && qx[0] != 'c')) return std::nullopt;
+  std::int64_t board = 0;
+  for (std::size_t i = 1; i < qx.size(); ++i) {
+    if (qx[i] < '0' || qx[i] > '9') return std::nullopt;
+    board = board * 10 + (qx[i] - '0');
+    if (board > boards.last) return std::nullopt;
+  }
+  if (board < boards.first) return std::nullopt;
+  return std::pair{static_cast<std::int32_t>(board), qx[0] == 'o' ? 0 : 1};
+}
+
+Status problem_contract(std::string_view token, const std::string& file_name) {
+  return Status::Error(Status::Code::kBadInput, file_name,
+                       "problem contract: " + std::string(token), file_name, "problem contract");
+}
+
+// A result of the results line, which must name a real contract: level 1 to 7, strain C D H S
+// N, declarer N E S W and 0 to 13 tricks, or a passed-out board.
+Status read_result(std::string_view token, const std::string& file_name, Contract& result) {
+  Status status;
+  result = Contract(token, file_name, status);
+  if (!status.ok()) return status;
+  if (result.level == 0 && result.strain == 'P') return Status::Ok();  // passed out
+  const bool real = result.level >= 1 && result.level <= 7 &&
+                    std::string_view("CDHSN").find(result.strain) != std::string_view::npos &&
+                    seat_of_letter(result.declarer) != kNotAtTable;
+  const std::int64_t tricks = std::int64_t{result.level} + 6 + result.result;
+  if (!real || tricks < 0 || tricks > 13) return problem_contract(token, file_name);
+  return Status::Ok();
+}
+
+// The calls of a team file are those of any LIN file, but real files write the pass, double and
+// redouble in capitals.
+Status read_call(std::string_view token, Bid& bid) {
+  if (!token.empty() && (token[0] == 'P' || token[0] == 'D' || token[0] == 'R')) {
+    std::string lowered(token);
+    lowered[0] = static_cast<char>(lowered[0] - 'A' + 'a');
+    return parse_bid(lowered, bid);
+  }
+  return parse_bid(token, bid);
+}
+
+}  // namespace
+
+bool is_team_match(std::string_view text, TeamMatchBoards& boards) {
+  PairReader pairs(text);
+  std::string_view tag, value;
+  while (pairs.next(tag, value)) {
+    if (tag != "vg") continue;
+    const std::vector<std::string_view> items = split_fields_keep_empty(value, ",");
+    if (items.size() < 5 || items[2] != "I") return false;
+    const std::vector<std::string_view> as_read = split_fields(value, ",");
+    if (as_read.size() > 1 && as_read[1] == "IMP Pairs") return false;
+    const std::int32_t first = parse_int(items[3]);
+    const std::int32_t last = parse_int(items[4]);
+    if (first < 1 || first > last || std::int64_t{last} - first + 1 > kMostBoards) return false;
+    boards = {first, last};
+    return true;
+  }
+  return false;
+}
+
+Status read_team_match(std::string_view text, const std::string& file_name, const Players& players,
+                       const TeamMatchBoards& range, const ReadOptions& options, LinFile& file) {
+  file = LinFile();
+  file.file_name = file_name;
+  file.team_match = true;
+  const std::size_t count = static_cast<std::size_t>(range.last - range.first + 1);
+  std::vector<Table> tables(2 * count);  // board b's open room at 2 (b - first), closed after it
+  std::vector<std::string_view> results;
+  bool have_results = false;
+  std::string_view names;     // the `pn` value last seen
+  Table* current = nullptr;   // the table being read; null outside one, or in one passed over
+
+  const auto close_table = [&] {
+    if (current) current->names = names;
+    current = nullptr;
+  };
+
+  PairReader pairs(text);
+  std::string_view tag, value;
+  std::vector<std::string_view> items;
+  while (pairs.next(tag, value)) {
+    if (tag.size() != 2) continue;
+    if (tag == "qx") {
+      close_table();
+      const auto table = table_of(value, range);
+      if (table) {
+        Table& t = tables[2 * static_cast<std::size_t>(table->first - range.first) + table->second];
+        if (!t.present) {  // a second table of the same room and board is passed over
+          t.present = true;
+          current = &t;
+        }
+      }
+    } else if (tag == "pn") {
+      names = value;
+    } else if (tag == "rs") {
+      if (have_results) continue;  // later results lines are passed over
+      have_results = true;
+      split_fields_keep_empty(value, ",", items);
+      if (items.size() != 2 * count) {
+        return Status::Error(Status::Code::kBadInput, file_name,
+                             "rs size " + std::to_string(items.size()) +
+                                 " 2*num_boards=" + std::to_string(2 * count));
+      }
+      results = items;
+    } else if (current && tag == "md") {
+      if (!current->has_dealer) {
+        current->has_dealer = true;
+        current->dealer_digit = value.empty() ? '\0' : value[0];
+      }
+    } else if (current && tag == "sv") {
+      if (!current->has_vulnerability) {
+        current->has_vulnerability = true;
+        current->vulnerability = value.empty() ? '\0' : value[0];
+      }
+    } else if (current && tag == "mb") {
+      Bid bid;
+      Status status = read_call(value, bid);
+      if (!status.ok()) {
+        return Status::Error(status.code(), file_name, status.message(), status.box_text(),
+                             status.box_title());
+      }
+      current->auction.push_back(bid);
+    }
+  }
+  close_table();
+
+  // Every result is checked, whether or not its board is complete.
+  std::vector<Contract> contracts(results.size());
+  for (std::size_t i = 0; i < results.size(); ++i) {
+    if (results[i].empty()) continue;
+    Status status = read_result(results[i], file_name, contracts[i]);
+    if (!status.ok()) return status;
+  }
+
+  std::vector<std::string_view> name_items;
+  for (std::size_t b = 0; b < count && !results.empty(); ++b) {
+    if (results[2 * b].empty() || results[2 * b + 1].empty()) continue;  // a room did not play
+    const Table* room[2] = {&tables[2 * b], &tables[2 * b + 1]};
+    Vulnerability vulnerability[2];
+    for (int r = 0; r < 2; ++r) {
+      const Table& own = *room[r];
+      const Table& other = *room[1 - r];
+      vulnerability[r] = vulnerability_of(own.present ? own.vulnerability : other.vulnerability);
+    }
+    const std::int32_t score[2] = {north_south_score(contracts[2 * b], vulnerability[0]),
+                                   north_south_score(contracts[2 * b + 1], vulnerability[1])};
+    for (int r = 0; r < 2; ++r) {
+      const Table& t = *room[r];
+      if (!t.present) continue;
+      Contract record = contracts[2 * b + r];
+      record.imps = static_cast<float>(imps_for_difference(score[r] - score[1 - r]));
+      record.dealer = dealer_from_digit(t.dealer_digit);
+      record.vulnerability = t.vulnerability;
+      record.auction = t.auction;
+      // The names come South, West, North, East for the open room, then for the closed room.
+      split_fields_keep_empty(t.names, ",", name_items);
+      TableNames seats;
+      static constexpr int kSeatOfName[4] = {kSouth, kWest, kNorth, kEast};
+      for (int n = 0; n < 4; ++n) {
+        const std::size_t item = static_cast<std::size_t>(4 * r + n);
+        if (item < name_items.size()) seats[kSeatOfName[n]] = std::string(name_items[item]);
+      }
+      const std::vector<std::string> by_seat(seats.begin(), seats.end());
+      record.player_seat = find_player_seat(players.player, players.partner, players.opponent1,
+                                            players.opponent2, by_seat);
+      file.boards.push_back(std::move(record));
+      file.board_numbers.push_back(range.first + static_cast<std::int32_t>(b));
+      if (options.keep_names) file.names.push_back(std::move(seats));
+    }
+  }
+  file.num_boards = static_cast<std::int32_t>(file.boards.size());
+  return Status::Ok();
+}
+
+}  // namespace dravenor
