@@ -13,7 +13,8 @@ namespace {
 // its notice, naming the board, once for each board where it is met.
 class CallConverter {
  public:
-  CallConverter(const BoardSet& g_files, Notifier& notices) : g_files_(g_files), notices_(notices) {}
+  CallConverter(const BoardSet& g_files, Notifier& notices)
+      : g_files_(g_files), notices_(notices) {}
 
   CallIndex operator()(std::uint32_t index, std::uint8_t call) {
     if ((call & CountedBoard::kOddStrain) && noticed_.insert(index).second) {

@@ -162,8 +162,8 @@ Status read_team_match(std::string_view text, const std::string& file_name, cons
   std::vector<Table> tables(2 * count);  // board b's open room at 2 (b - first), closed after it
   std::vector<std::string_view> results;
   bool have_results = false;
-  std::string_view names;     // the `pn` value last seen
-  Table* current = nullptr;   // the table being read; null outside one, or in one passed over
+  std::string_view names;    // the `pn` value last seen
+  Table* current = nullptr;  // the table being read; null outside one, or in one passed over
 
   const auto close_table = [&] {
     if (current) current->names = names;

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <time.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -14,7 +15,6 @@
 #include <functional>
 #include <map>
 #include <optional>
-#include <chrono>
 #include <random>
 #include <set>
 #include <sstream>
@@ -446,13 +446,13 @@ TEST_F(Faults, KilledRunLeavesTheEarlierOrTheWholeReport) {
         auction += calls[random() % 9];
         auction += ' ';
       }
-      boards.push_back({"3NS=", std::to_string(random() % 13), "", kSam,
-                        char('1' + random() % 4), auction});
+      boards.push_back(
+          {"3NS=", std::to_string(random() % 13), "", kSam, char('1' + random() % 4), auction});
     }
     put(dir / testing::cat({"f", std::to_string(f), ".lin"}), lin_text(boards));
   }
-  const std::vector<std::string> args = {"--lin-dir", dir.string(), "--player", "sam",
-                                         "--output", out.string()};
+  const std::vector<std::string> args = {"--lin-dir", dir.string(), "--player",
+                                         "sam",       "--output",   out.string()};
   const auto run = [&] {
     std::ostringstream ignored_out, ignored_err;
     return run_cli(args, ignored_out, ignored_err);
@@ -515,10 +515,9 @@ TEST_F(Faults, ReportIsFlushedBeforeAndAfterTheRename) {
   if (std::system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
   put(dir / "x.lin", good_lin());
   const fs::path log = dir / "trace.log";
-  const std::string command =
-      testing::cat({"strace -f -e trace=openat,fsync,rename,renameat,renameat2 -o '",
-                    log.string(), "' '", kCli, "' --lin-dir '", dir.string(),
-                    "' --player sam --output '", out.string(), "' 2>/dev/null"});
+  const std::string command = testing::cat(
+      {"strace -f -e trace=openat,fsync,rename,renameat,renameat2 -o '", log.string(), "' '", kCli,
+       "' --lin-dir '", dir.string(), "' --player sam --output '", out.string(), "' 2>/dev/null"});
   if (std::system(command.c_str()) != 0) GTEST_SKIP() << "strace cannot trace here";
   // The calls on the report, in order, with the descriptors they name.
   std::vector<std::string> steps;
