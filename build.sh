@@ -4,6 +4,9 @@
 #   ./build.sh test       build, then run every test
 #   ./build.sh sanitize   build with AddressSanitizer and UBSan into build-asan/, run the tests
 #   ./build.sh fuzz [S]   build the libFuzzer targets with clang and run them for S seconds
+#   ./build.sh package    build the Debian package in build-package/, check it with lintian,
+#                         desktop-file-validate and appstreamcli; its path is the last line
+#   ./build.sh format-check   check that clang-format 14 leaves every C++ file as it is
 #   ./build.sh windows    cross-build the Windows programs with MinGW-w64 into build-windows/bin/
 #   ./build.sh windows-test        the same, then the tests under Wine and a drive of the dialog
 #   ./build.sh windows-screenshot  the same build, then docs/dialog-windows.png under Wine
@@ -14,7 +17,7 @@ cd "$(dirname "$0")"
 # around a report's rename; python3-jsonschema: the JSON reports are checked against their schema.
 # Each of those tests skips, saying why, where its tool is missing.
 packages=(cmake make g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
-          qt6-base-dev nlohmann-json3-dev locales time strace python3-jsonschema chromium)
+          qt6-base-dev nlohmann-json3-dev locales time strace python3-jsonschema chromium help2man)
 
 install_missing() {
   local missing=()
@@ -102,8 +105,37 @@ case "${1:-}" in
     win32/tests/drive_dialog.sh build-windows --screenshot docs/dialog-windows.png
     wineserver -k 2>/dev/null || true
     ;;
+  package)
+    install_missing dpkg-dev file lintian desktop-file-utils appstream
+    # Debian's own compiler and linker flags for packages, hardening included (read by CMake
+    # when build-package/ is first configured).
+    export DEB_BUILD_MAINT_OPTIONS=hardening=+all
+    CXXFLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)" \
+      LDFLAGS="$(dpkg-buildflags --get LDFLAGS)" \
+      build build-package -DDRAVENOR_TESTS=OFF -DDRAVENOR_BENCH=OFF
+    rm -f build-package/dravenor_*.deb
+    (cd build-package && cpack -G DEB)
+    deb=$(ls build-package/dravenor_*.deb)
+    lintian --fail-on error --info "$deb"
+    id=$(sed -n 's/^set(DRAVENOR_APP_ID "\(.*\)")$/\1/p' CMakeLists.txt)
+    desktop-file-validate "build-package/packaging/$id.desktop"
+    appstreamcli validate --no-net "build-package/packaging/$id.metainfo.xml"
+    # The entry, the metadata and the icons together, as the package installs them.
+    unpacked=$(mktemp -d)
+    trap 'rm -rf "$unpacked"' EXIT
+    dpkg-deb -x "$deb" "$unpacked"
+    appstreamcli validate-tree --no-net "$unpacked"
+    echo "$PWD/$deb"
+    ;;
+  format-check)
+    # Only the formatter is needed here, not the build's packages.
+    packages=()
+    install_missing clang-format-14
+    git ls-files -z -- '*.cpp' '*.h' '*.h.in' | xargs -0 clang-format-14 --dry-run --Werror
+    echo "clang-format: every tracked C++ file is formatted"
+    ;;
   *)
-    echo "usage: $0 example|test|sanitize|fuzz [SECONDS]|windows|windows-test|windows-screenshot" >&2
+    echo "usage: $0 example|test|sanitize|fuzz [SECONDS]|package|format-check|windows|windows-test|windows-screenshot" >&2
     exit 2
     ;;
 esac

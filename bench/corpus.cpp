@@ -40,7 +40,9 @@ class Rng {
   }
 
   // A number in [0, n) for n > 0; the bias of the multiply-shift is far below what matters here.
-  int below(int n) { return static_cast<int>(((next() >> 32) * static_cast<std::uint64_t>(n)) >> 32); }
+  int below(int n) {
+    return static_cast<int>(((next() >> 32) * static_cast<std::uint64_t>(n)) >> 32);
+  }
   int between(int lo, int hi) { return lo + below(hi - lo + 1); }
   bool percent(int p) { return below(100) < p; }
 
@@ -197,7 +199,8 @@ class Bidder {
     const int side = seat_of(last_bid_) % 2;
     // The declarer is the first of the side to name the final strain.
     for (std::size_t i = 0; i < calls_.size(); ++i) {
-      if (calls_[i].kind == Call::kBid && calls_[i].strain == last.strain && seat_of(i) % 2 == side) {
+      if (calls_[i].kind == Call::kBid && calls_[i].strain == last.strain &&
+          seat_of(i) % 2 == side) {
         c.declarer = seat_of(i);
         break;
       }
@@ -207,8 +210,18 @@ class Bidder {
 
  private:
   // Forcing situations: the named seat owes an answer, unless his right-hand opponent bids.
-  enum class Ask { kNone, kSuitOpened, kNoTrumpOpened, kStayman, kTransfer, kStrongOpened, kWaiting,
-                   kNewSuit, kTakeoutDouble, kNegativeDouble };
+  enum class Ask {
+    kNone,
+    kSuitOpened,
+    kNoTrumpOpened,
+    kStayman,
+    kTransfer,
+    kStrongOpened,
+    kWaiting,
+    kNewSuit,
+    kTakeoutDouble,
+    kNegativeDouble
+  };
 
   static constexpr std::size_t kMaxCalls = 48;
 
@@ -238,7 +251,9 @@ class Bidder {
   bool can_redouble(int seat) const { return last_bid_ >= 0 && ours(seat) && doubled_ == 1; }
   bool bid_by_opponents(int seat, int strain) const {
     for (std::size_t i = 0; i < calls_.size(); ++i) {
-      if (calls_[i].kind == Call::kBid && calls_[i].strain == strain && !same_side(seat_of(i), seat)) return true;
+      if (calls_[i].kind == Call::kBid && calls_[i].strain == strain &&
+          !same_side(seat_of(i), seat))
+        return true;
     }
     return false;
   }
@@ -739,7 +754,8 @@ class Bidder {
 
     int level = 0;
     if (strain >= 0 && strain != kNoTrump) {
-      const int points = combined + std::max(0, fit[strain] - 8) + (fit[strain] >= 8 ? h.shortness(strain) / 2 : 0);
+      const int points = combined + std::max(0, fit[strain] - 8) +
+                         (fit[strain] >= 8 ? h.shortness(strain) / 2 : 0);
       const int game = is_major(strain) ? 4 : 5;
       if (points >= 37) level = 7;
       else if (points >= 33) level = 6;
@@ -749,7 +765,10 @@ class Bidder {
       else level = std::min(h.len[strain] - 4, 2);
       if (level > 0) {
         s.length(strain, std::min(h.len[strain], std::max(3, 8 - p.min_len[strain])));
-        show_strength(s, level == game || level >= 6 ? 25 : level == 3 && points >= 23 ? 23 : 0,
+        show_strength(s,
+                      level == game || level >= 6  ? 25
+                      : level == 3 && points >= 23 ? 23
+                                                   : 0,
                       partner_points);
       }
     } else if (strain == kNoTrump) {
@@ -765,7 +784,8 @@ class Bidder {
       // A side that has already reached game goes further only for a slam.
       const Call* last = last_bid();
       const bool our_game = last && ours(seat) && game_reached(*last);
-      const bool choice_of_games = last && last->strain == kNoTrump && level == 4 && is_major(strain);
+      const bool choice_of_games =
+          last && last->strain == kNoTrump && level == 4 && is_major(strain);
       if (!our_game || level >= 6 || choice_of_games) return bid(level, strain);
     }
     if (last_bid_ >= 0 && !ours(seat)) {
@@ -780,10 +800,12 @@ class Bidder {
       }
       if (forced) {
         const int suit = strain >= 0 && strain != kNoTrump ? strain : h.longest;
-        if (bid_legal(cheapest(suit), suit) && cheapest(suit) <= 3 && !bid_by_opponents(seat, suit)) {
+        if (bid_legal(cheapest(suit), suit) && cheapest(suit) <= 3 &&
+            !bid_by_opponents(seat, suit)) {
           return bid(cheapest(suit), suit);
         }
-        if (cheapest(kNoTrump) <= 2 && h.len[last.strain] >= 2) return bid(cheapest(kNoTrump), kNoTrump);
+        if (cheapest(kNoTrump) <= 2 && h.len[last.strain] >= 2)
+          return bid(cheapest(kNoTrump), kNoTrump);
       }
     }
     if (can_redouble(seat) && combined >= 27 && rng_.percent(25)) return redouble_call();
@@ -848,7 +870,9 @@ struct Play {
 class Player {
  public:
   Player(const Deal& deal, const Contract& contract, Rng& rng)
-      : rng_(rng), declarer_(contract.declarer), trump_(contract.strain == kNoTrump ? -1 : contract.strain) {
+      : rng_(rng),
+        declarer_(contract.declarer),
+        trump_(contract.strain == kNoTrump ? -1 : contract.strain) {
     for (int s = 0; s < 4; ++s) {
       for (int suit = 0; suit < 4; ++suit) hold_[s][suit] = deal.hold[s][suit];
     }
@@ -861,7 +885,8 @@ class Player {
       int led = -1, winner = leader, win_suit = -1, win_rank = -1;
       for (int i = 0; i < 4; ++i) {
         const int seat = (leader + i) % 4;
-        const int card = i == 0 ? lead(seat, trick) : follow(seat, led, winner, win_suit, win_rank, i);
+        const int card =
+            i == 0 ? lead(seat, trick) : follow(seat, led, winner, win_suit, win_rank, i);
         const int suit = card / 13, rank = card % 13;
         hold_[seat][suit] &= static_cast<std::uint16_t>(~(1u << rank));
         gone_[suit] |= static_cast<std::uint16_t>(1u << rank);
@@ -870,7 +895,8 @@ class Player {
           led = suit;
           win_suit = suit;
           win_rank = rank;
-        } else if ((suit == win_suit && rank > win_rank) || (suit == trump_ && win_suit != trump_)) {
+        } else if ((suit == win_suit && rank > win_rank) ||
+                   (suit == trump_ && win_suit != trump_)) {
           winner = seat;
           win_suit = suit;
           win_rank = rank;
@@ -925,7 +951,8 @@ class Player {
         const int top = top_rank(hold_[seat][suit]);
         if (top < 0 || suit == trump_) continue;
         // Declarer sees dummy, so a card that only partner's cards beat is as good.
-        if (declaring ? side_master(seat, suit, top) : master(seat, suit, top)) return suit * 13 + top;
+        if (declaring ? side_master(seat, suit, top) : master(seat, suit, top))
+          return suit * 13 + top;
       }
     }
     if (declaring) {
@@ -1130,7 +1157,8 @@ std::vector<std::string> opponent_pool(const std::string& player, const std::str
   for (std::string_view stem : kNameStems) {
     pool.emplace_back(stem);
     if (stem.size() <= 6) pool.push_back(std::string(stem) + std::to_string(rng.between(10, 99)));
-    if (stem.size() <= 5) pool.push_back(std::string(stem) + "_" + std::to_string(rng.between(1, 99)));
+    if (stem.size() <= 5)
+      pool.push_back(std::string(stem) + "_" + std::to_string(rng.between(1, 99)));
   }
   std::erase_if(pool, [&](const std::string& name) { return name == player || name == partner; });
   return pool;

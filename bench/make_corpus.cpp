@@ -70,7 +70,8 @@ int main(int argc, char** argv) {
     if (i + 1 >= argc) return usage_error("missing value after " + std::string(flag));
     const std::string value = argv[++i];
     if (flag == "--boards") {
-      if (!parse_number(value, boards) || boards == 0) return usage_error("--boards needs a positive number");
+      if (!parse_number(value, boards) || boards == 0)
+        return usage_error("--boards needs a positive number");
     } else if (flag == "--seed") {
       if (!parse_number(value, seed)) return usage_error("--seed needs a number");
     } else if (flag == "--out") {
@@ -94,7 +95,8 @@ int main(int argc, char** argv) {
   if (ec) return usage_error("cannot create " + out_dir + ": " + ec.message());
   // A corpus is never mixed with the files of another one.
   for (const fs::directory_entry& entry : fs::directory_iterator(out_dir, ec)) {
-    if (entry.path().extension() == ".lin") return usage_error(out_dir + " already holds LIN files");
+    if (entry.path().extension() == ".lin")
+      return usage_error(out_dir + " already holds LIN files");
   }
   if (ec) return usage_error("cannot list " + out_dir + ": " + ec.message());
 

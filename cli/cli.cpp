@@ -142,7 +142,8 @@ int run_cli(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     if (!list && players.player.empty()) {
       throw CLI::ValidationError("--player", "the player's name must not be empty");
     }
-    if (opponents.size() > 2) throw CLI::ValidationError("--opponent", "may be given at most twice");
+    if (opponents.size() > 2)
+      throw CLI::ValidationError("--opponent", "may be given at most twice");
     if (!list && output.empty()) {
       throw CLI::ValidationError("--output", "the report file must be named");
     }
@@ -171,9 +172,8 @@ int run_cli(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     return out ? 0 : 1;
   }
 
-  const Status status =
-      generate_report(lin_dir, players.player, players.partner, players.opponent1,
-                      players.opponent2, output, platform, options, &summary);
+  const Status status = generate_report(lin_dir, players.player, players.partner, players.opponent1,
+                                        players.opponent2, output, platform, options, &summary);
   print_skipped(summary.skipped, err);
   platform.print_warnings();
   if (!status.ok()) {

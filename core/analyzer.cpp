@@ -89,9 +89,8 @@ Status list_players(const std::string& lin_directory, Platform& platform,
   if (summary) *summary = g_files.summary();
   for (auto& [name, tables] : g_files.names) names.push_back({name, tables});
   // The tally is in byte order, so a stable sort by count keeps that order among ties.
-  std::stable_sort(names.begin(), names.end(), [](const NameCount& a, const NameCount& b) {
-    return a.tables > b.tables;
-  });
+  std::stable_sort(names.begin(), names.end(),
+                   [](const NameCount& a, const NameCount& b) { return a.tables > b.tables; });
   return Status::Ok();
 }
 

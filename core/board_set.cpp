@@ -84,9 +84,9 @@ void BoardSet::append(BoardSet&& other) {
 }
 
 const OddStrainOrigin* BoardSet::odd_strain_origin(std::uint32_t index) const {
-  const auto it = std::lower_bound(
-      odd_strains.begin(), odd_strains.end(), index,
-      [](const OddStrainOrigin& o, std::uint32_t i) { return o.board < i; });
+  const auto it =
+      std::lower_bound(odd_strains.begin(), odd_strains.end(), index,
+                       [](const OddStrainOrigin& o, std::uint32_t i) { return o.board < i; });
   return it != odd_strains.end() && it->board == index ? &*it : nullptr;
 }
 

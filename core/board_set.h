@@ -22,10 +22,10 @@ struct CountedBoard {
   static constexpr std::uint8_t kOddStrain = 0x80;  // a bid whose strain is not C, D, H, S, N
   static constexpr std::uint8_t kIndexMask = 0x3F;
 
-  float imps = 0;                  // IMPs for the player's side: the board's imps x sign
-  std::int8_t declarer_role = -1;  // -1 when passed out or the declarer is no seat
-  std::int8_t dealer_role = -1;    // -1 when the board gave no dealer
-  std::uint8_t num_calls = 0;      // the auction's length, at most kTreeDepth
+  float imps = 0;                       // IMPs for the player's side: the board's imps x sign
+  std::int8_t declarer_role = -1;       // -1 when passed out or the declarer is no seat
+  std::int8_t dealer_role = -1;         // -1 when the board gave no dealer
+  std::uint8_t num_calls = 0;           // the auction's length, at most kTreeDepth
   std::uint8_t calls[kTreeDepth] = {};  // call index, with kOddStrain where it applies
 };
 

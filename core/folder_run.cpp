@@ -144,8 +144,8 @@ Status read_folder(const std::string& lin_directory, const Players& players, Pla
   std::sort(names.begin(), names.end(), lin_name_less);
   unsigned threads = options.threads;
   if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
-  threads = static_cast<unsigned>(
-      std::min<std::size_t>(threads, std::max<std::size_t>(1, names.size())));
+  threads =
+      static_cast<unsigned>(std::min<std::size_t>(threads, std::max<std::size_t>(1, names.size())));
   status = read_all(lin_directory, names, players, options, platform, threads, g_files);
   if (!status.ok()) g_files = BoardSet();
   return status;

@@ -109,25 +109,13 @@ tr,figure,#trees table{break-inside:avoid}h2,h3{break-after:avoid}}
 void append_escaped(std::string& out, std::string_view text) {
   for (const char ch : as_utf8(text)) {
     switch (ch) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      case '\'':
-        out += "&#39;";
-        break;
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      case '\'': out += "&#39;"; break;
       case '\t':
-      case '\n':
-        out += ch;
-        break;
+      case '\n': out += ch; break;
       default:
         if (static_cast<unsigned char>(ch) < 0x20) {
           out += "\xEF\xBF\xBD";

@@ -11,8 +11,7 @@ namespace dravenor {
 namespace {
 
 bool is_separator(char c, std::string_view separators) {
-  return separators.size() == 1 ? c == separators[0]
-                                : separators.find(c) != std::string_view::npos;
+  return separators.size() == 1 ? c == separators[0] : separators.find(c) != std::string_view::npos;
 }
 
 Status bad_line(const std::string& file_name, std::string message) {
@@ -226,7 +225,7 @@ Status read_lin(std::string_view text, const std::string& file_name, const Playe
         static constexpr int kSeatOfName[4] = {kSouth, kWest, kNorth, kEast};
         for (int n = 0; n < 4; ++n) {
           names[kSeatOfName[n]].assign(n < static_cast<int>(items.size()) ? items[n]
-                                                                         : std::string_view());
+                                                                          : std::string_view());
         }
         board.player_seat = find_player_seat(players.player, players.partner, players.opponent1,
                                              players.opponent2, names);

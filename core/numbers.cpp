@@ -39,7 +39,8 @@ std::int32_t parse_int(std::string_view text) {
     if (value > kLimit) value = kLimit;  // saturate; keeps the arithmetic in range
   }
   if (negative) value = -value;
-  if (value > std::numeric_limits<std::int32_t>::max()) value = std::numeric_limits<std::int32_t>::max();
+  if (value > std::numeric_limits<std::int32_t>::max())
+    value = std::numeric_limits<std::int32_t>::max();
   return static_cast<std::int32_t>(value);
 }
 
@@ -81,8 +82,8 @@ float parse_score(std::string_view text) {
     }
   }
   double value = 0;
-  const auto [ptr, ec] = std::from_chars(text.data() + start, text.data() + end, value,
-                                         std::chars_format::general);
+  const auto [ptr, ec] =
+      std::from_chars(text.data() + start, text.data() + end, value, std::chars_format::general);
   (void)ptr;
   if (ec == std::errc::result_out_of_range) {
     value = leading ? 0.0 : (magnitude > 0 ? std::numeric_limits<double>::infinity() : 0.0);

@@ -13,7 +13,8 @@ namespace {
 // its notice, naming the board, once for each board where it is met.
 class CallConverter {
  public:
-  CallConverter(const BoardSet& g_files, Notifier& notices) : g_files_(g_files), notices_(notices) {}
+  CallConverter(const BoardSet& g_files, Notifier& notices)
+      : g_files_(g_files), notices_(notices) {}
 
   CallIndex operator()(std::uint32_t index, std::uint8_t call) {
     if ((call & CountedBoard::kOddStrain) && noticed_.insert(index).second) {
@@ -49,7 +50,10 @@ void tally_opening(std::uint32_t index, const CountedBoard& b, OpeningTallies& t
   bool for_player = false;
   std::uint8_t call = 0;
   switch (b.dealer_role) {
-    case kPlayer: for_player = true; call = b.calls[0]; break;
+    case kPlayer:
+      for_player = true;
+      call = b.calls[0];
+      break;
     case kPartner: call = b.calls[0]; break;
     case kRightHandOpponent:
     case kLeftHandOpponent:

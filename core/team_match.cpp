@@ -106,7 +106,9 @@ std::optional<std::pair<std::int32_t, int>> table_of(std::string_view qx,
 }
 
 // A two-letter tag as one number, for a switch.
-constexpr int tag_code(char a, char b) { return (static_cast<unsigned char>(a) << 8) | static_cast<unsigned char>(b); }
+constexpr int tag_code(char a, char b) {
+  return (static_cast<unsigned char>(a) << 8) | static_cast<unsigned char>(b);
+}
 
 Status problem_contract(std::string_view token, const std::string& file_name) {
   return Status::Error(Status::Code::kBadInput, file_name,
@@ -168,8 +170,8 @@ Status read_team_match(std::string_view text, const std::string& file_name, cons
   std::vector<Table> tables(2 * count);  // board b's open room at 2 (b - first), closed after it
   std::vector<std::string_view> results;
   bool have_results = false;
-  std::string_view names;     // the `pn` value last seen
-  Table* current = nullptr;   // the table being read; null outside one, or in one passed over
+  std::string_view names;    // the `pn` value last seen
+  Table* current = nullptr;  // the table being read; null outside one, or in one passed over
 
   const auto close_table = [&] {
     if (current) current->names = names;
@@ -270,7 +272,7 @@ Status read_team_match(std::string_view text, const std::string& file_name, cons
       for (int n = 0; n < 4; ++n) {
         const std::size_t item = static_cast<std::size_t>(4 * r + n);
         by_seat[kSeatOfName[n]].assign(item < name_items.size() ? name_items[item]
-                                                                 : std::string_view());
+                                                                : std::string_view());
       }
       record.player_seat = find_player_seat(players.player, players.partner, players.opponent1,
                                             players.opponent2, by_seat);

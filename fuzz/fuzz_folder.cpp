@@ -45,7 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::size_t start = 0;
   for (int n = 0; n < 5 && start <= input.size(); ++n) {
     const std::size_t cut = input.find("\n--\n", start);
-    const std::string_view text = input.substr(start, cut == std::string_view::npos ? cut : cut - start);
+    const std::string_view text =
+        input.substr(start, cut == std::string_view::npos ? cut : cut - start);
     platform.files["f" + std::to_string(n) + ".lin"] = std::string(text);
     if (cut == std::string_view::npos) break;
     start = cut + 4;

@@ -48,8 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const dravenor::IndexedCall call = dravenor::to_index(bid);
     check(call.index >= 0 && call.index < dravenor::kNumCalls &&
           !dravenor::call_name(call.index).empty());
-    check(call.odd_strain == (bid.level > 0 && std::string_view("CDHSN").find(bid.strain) ==
-                                                   std::string_view::npos));
+    check(call.odd_strain ==
+          (bid.level > 0 && std::string_view("CDHSN").find(bid.strain) == std::string_view::npos));
   }
 
   dravenor::Status status;

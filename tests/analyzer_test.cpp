@@ -148,7 +148,8 @@ TEST(ListPlayers, MostTablesFirstThenTheNamesBytes) {
   ASSERT_TRUE(list_players(MemoryPlatform::kFolder, platform, {}, names, &summary).ok());
   const auto listed = [&] {
     std::string text;
-    for (const NameCount& n : names) text += testing::cat({std::to_string(n.tables), " ", n.name, ";"});
+    for (const NameCount& n : names)
+      text += testing::cat({std::to_string(n.tables), " ", n.name, ";"});
     return text;
   };
   // sam twice at one table counts once there; the empty name not at all; the other event and,
@@ -162,7 +163,8 @@ TEST(ListPlayers, MostTablesFirstThenTheNamesBytes) {
 }
 
 TEST(ListPlayers, NoBoardWarningNamesTheLikelyOnesFirst) {
-  const std::vector<NameCount> seen = {{"Ann", 40}, {"bob", 30}, {"cy", 20}, {"sam", 5}, {"SAM", 2}};
+  const std::vector<NameCount> seen = {
+      {"Ann", 40}, {"bob", 30}, {"cy", 20}, {"sam", 5}, {"SAM", 2}};
   const std::pair<const char*, const char*> cases[] = {
       {"Sam", "no board found for Sam; most tables: sam (5), SAM (2), Ann (40)"},
       {"ann", "no board found for ann; most tables: Ann (40), bob (30), cy (20)"},

@@ -49,9 +49,14 @@ TEST(ParseBid, RejectsMalformedTokensWithTheirBoxes) {
     const char* box_title;
   };
   const Case cases[] = {
-      {"P", "unknown bid", "P"},  {"D", "unknown bid", "D"},  {"R", "unknown bid", "R"},
-      {"8C", "unknown bid", "8C"}, {"0C", "unknown bid", "0C"}, {"", "unknown bid", ""},
-      {"1N?", "Error", "Bix[index] != '!'"}, {"px", "Error", "Bix[index] != '!'"},
+      {"P", "unknown bid", "P"},
+      {"D", "unknown bid", "D"},
+      {"R", "unknown bid", "R"},
+      {"8C", "unknown bid", "8C"},
+      {"0C", "unknown bid", "0C"},
+      {"", "unknown bid", ""},
+      {"1N?", "Error", "Bix[index] != '!'"},
+      {"px", "Error", "Bix[index] != '!'"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.token);
@@ -81,10 +86,13 @@ TEST(Contract, ReadsResultTokens) {
     int doubled, result;
   };
   const Case cases[] = {
-      {"3NN=", 3, 'N', 'N', 0, 0},     {"4SEx-2", 4, 'S', 'E', 1, -2},
-      {"2HSxx+1", 2, 'H', 'S', 2, 1},  {"7NWxx+13", 7, 'N', 'W', 2, 13},
-      {"P", 0, 'P', 'P', 0, 0},        {"PASS", 0, 'P', 'P', 0, 0},
-      {"1CN+", 1, 'C', 'N', 0, 0},     // no digit after the sign reads 0
+      {"3NN=", 3, 'N', 'N', 0, 0},
+      {"4SEx-2", 4, 'S', 'E', 1, -2},
+      {"2HSxx+1", 2, 'H', 'S', 2, 1},
+      {"7NWxx+13", 7, 'N', 'W', 2, 13},
+      {"P", 0, 'P', 'P', 0, 0},
+      {"PASS", 0, 'P', 'P', 0, 0},
+      {"1CN+", 1, 'C', 'N', 0, 0},           // no digit after the sign reads 0
       {"1CN-12345", 1, 'C', 'N', 0, -1234},  // at most four characters are read
       {"1CN+99999999999", 1, 'C', 'N', 0, 9999},
   };
@@ -182,11 +190,11 @@ TEST(FindPlayerSeat, ChecksPartnerAndOpponents) {
     Seat expected;
   };
   const Case cases[] = {
-      {"cy", "", "", "", kSouth},        {"cy", "ann", "", "", kSouth},
-      {"cy", "bob", "", "", kNotAtTable}, {"cy", "", "dee", "bob", kSouth},
-      {"cy", "", "ann", "", kNotAtTable}, {"cy", "", "", "ann", kNotAtTable},
+      {"cy", "", "", "", kSouth},          {"cy", "ann", "", "", kSouth},
+      {"cy", "bob", "", "", kNotAtTable},  {"cy", "", "dee", "bob", kSouth},
+      {"cy", "", "ann", "", kNotAtTable},  {"cy", "", "", "ann", kNotAtTable},
       {"cy", "", "bob", "bob", kSouth},  // both opponents may name the same seat
-      {"zed", "", "", "", kNotAtTable},  {"Cy", "", "", "", kNotAtTable},
+      {"zed", "", "", "", kNotAtTable},    {"Cy", "", "", "", kNotAtTable},
       {"ann", "cy", "bob", "dee", kNorth},
   };
   for (const Case& c : cases) {

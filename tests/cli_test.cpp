@@ -37,11 +37,11 @@ TEST(Cli, WritesTheReportToStandardOutput) {
   EXPECT_EQ(r.code, 0);
   EXPECT_EQ(r.out, source_file("tests/data/club_sam.txt"));
   // The warnings say where, then what went in.
-  EXPECT_EQ(r.err, testing::cat({"dravenor-report: warning: ",
-                                 (fs::path(kClub) / "friday.lin").string(),
-                                 ": board 2: Bad strain in to_index.\n"
-                                 "dravenor-report: wrote standard output: 3 files read, 1 not "
-                                 "IMP pairs events, 9 boards counted for sam\n"}));
+  EXPECT_EQ(r.err,
+            testing::cat({"dravenor-report: warning: ", (fs::path(kClub) / "friday.lin").string(),
+                          ": board 2: Bad strain in to_index.\n"
+                          "dravenor-report: wrote standard output: 3 files read, 1 not "
+                          "IMP pairs events, 9 boards counted for sam\n"}));
 }
 
 TEST(Cli, RelativeOutputIsTakenFromTheCurrentDirectory) {
@@ -143,10 +143,12 @@ TEST(Cli, FormatFollowsTheOptionOrTheFileName) {
 class CliFolder : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir.write("a.lin", testing::lin_text({{"3NS=", "1", "", "sam,tom,uma,vic", '1', "1N p 3N p p p"},
-                                          {"2HS=", "2", "", "sam,tom,uma,vic", '1', "1H p 2H p p p"}}));
-    dir.write("b.lin", "vg|Final,Seg 1,I,1,1|\nrs|4HS=,4HN-1|\n"
-                       "pn|sam,tom,uma,vic,ann,bob,cy,dee|\nqx|o1|md|1|mb|1H|mb|p|mb|4H|\n");
+    dir.write("a.lin",
+              testing::lin_text({{"3NS=", "1", "", "sam,tom,uma,vic", '1', "1N p 3N p p p"},
+                                 {"2HS=", "2", "", "sam,tom,uma,vic", '1', "1H p 2H p p p"}}));
+    dir.write("b.lin",
+              "vg|Final,Seg 1,I,1,1|\nrs|4HS=,4HN-1|\n"
+              "pn|sam,tom,uma,vic,ann,bob,cy,dee|\nqx|o1|md|1|mb|1H|mb|p|mb|4H|\n");
     dir.write("c.lin", "vg|E,IMP Pairs,P,1,2|\nrs|3NN=|\n");
   }
   CliRun run(std::vector<std::string> extra) {
@@ -187,8 +189,8 @@ TEST_F(CliFolder, ListPlayersNeedsOnlyTheFolder) {
   CliRun r = run({"--list-players", "--skip-bad"});
   EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(r.out, "2\tsam\n2\ttom\n2\tuma\n2\tvic\n");
-  EXPECT_EQ(r.err, testing::cat({"dravenor-report: skipped ", path("c.lin"),
-                                 ": rs size 1 num_boards=2\n"}));
+  EXPECT_EQ(r.err, testing::cat(
+                       {"dravenor-report: skipped ", path("c.lin"), ": rs size 1 num_boards=2\n"}));
   r = run({"--list-players", "--skip-bad", "--teams"});
   EXPECT_EQ(r.out, "3\tsam\n3\ttom\n3\tuma\n3\tvic\n");
   // A broken file fails the listing as it fails a report.

@@ -69,8 +69,7 @@ TEST_F(FolderRun, CancelledRunWritesNothing) {
     bool cancelled() override { return true; }
   } cancelling;
   cancelling.files["a.lin"] = lin_text({{"3NS=", "1", "", "sam,x,y,z", '1', "1N p p p"}});
-  const Status s =
-      generate_report(MemoryPlatform::kFolder, "sam", "", "", "", "r.txt", cancelling);
+  const Status s = generate_report(MemoryPlatform::kFolder, "sam", "", "", "", "r.txt", cancelling);
   EXPECT_EQ(s.code(), Status::Code::kCancelled);
   EXPECT_TRUE(cancelling.written.empty());
 }
@@ -78,7 +77,7 @@ TEST_F(FolderRun, CancelledRunWritesNothing) {
 TEST_F(FolderRun, BrokenFilesAreSkippedAndListedWhenAsked) {
   const std::string good = lin_text({{"3NS=", "1", "", "sam,x,y,z", '1', "1N p p p"}});
   platform.files["a.lin"] = good;
-  platform.files["b.lin"] = "vg|E,IMP Pairs,P,2,1|\n";      // malformed
+  platform.files["b.lin"] = "vg|E,IMP Pairs,P,2,1|\n";  // malformed
   platform.files["c.lin"] = good;
   platform.files["d.lin"] = "vg|E,IMP Pairs,P,1,1|\nrs|3NN|\n";  // a bad result
   // Listed but gone by the time it is read.

@@ -10,9 +10,9 @@ namespace dravenor {
 namespace {
 
 TEST(Format, MatchesTheCLibraryInTheCLocale) {
-  const double values[] = {0.0,    -0.0,   1.0 / 3, -2.5,    0.125,  0.375,  1e15 + 0.5,
-                           123.456789, -1e-7, 2.675, 1.005,  1e300,  5e-324, 0.5,    1.5,
-                           2.5,    1234567.8901234, -0.0000004, 0.0000005, 99.995};
+  const double values[] = {
+      0.0,   -0.0,  1.0 / 3, -2.5, 0.125, 0.375, 1e15 + 0.5,      123.456789, -1e-7,     2.675,
+      1.005, 1e300, 5e-324,  0.5,  1.5,   2.5,   1234567.8901234, -0.0000004, 0.0000005, 99.995};
   for (double v : values) {
     for (auto [precision, width] : {std::pair{6, 0}, {2, 0}, {6, 10}, {2, 5}}) {
       char expected[512];

@@ -184,7 +184,8 @@ TEST(JsonReport, DocumentsFollowTheDocumentedSchema) {
   std::vector<std::string> paths;
   const auto write = [&](MemoryPlatform& platform, const Players& who, ReportOptions options) {
     options.format = ReportFormat::kJson;
-    const std::string path = (dir / testing::cat({"r", std::to_string(paths.size()), ".json"})).string();
+    const std::string path =
+        (dir / testing::cat({"r", std::to_string(paths.size()), ".json"})).string();
     std::ofstream(path, std::ios::binary) << testing::report_text(platform, who, options);
     paths.push_back(path);
   };
@@ -201,9 +202,9 @@ TEST(JsonReport, DocumentsFollowTheDocumentedSchema) {
   inf.files["a.lin"] = lin_text({{"3NS=", "1e39", "", "sam,x,y,z", '1', "1C p 1D p 1H p 1S p 1N"},
                                  {"3NS=", "1", "", "sam,x,y,z", '1', "1C p 1D p 1H p 1S p 1N"}});
   write(inf, kSamAlone, {});
-  std::string command = testing::cat({"python3 '", DRAVENOR_SOURCE_DIR,
-                                      "/tests/check_json_schema.py' '", DRAVENOR_SOURCE_DIR,
-                                      "/docs/report-json.schema.json'"});
+  std::string command =
+      testing::cat({"python3 '", DRAVENOR_SOURCE_DIR, "/tests/check_json_schema.py' '",
+                    DRAVENOR_SOURCE_DIR, "/docs/report-json.schema.json'"});
   for (const std::string& p : paths) command += testing::cat({" '", p, "'"});
 #ifndef _WIN32
   const int status = std::system(command.c_str());

@@ -76,7 +76,7 @@ TEST_F(ReadLin, ReadsTheBoardLineByPosition) {
   EXPECT_TRUE(b.auction[2].alert);
   for (const char* who : {"uma", "vic", "tom"}) {
     ASSERT_TRUE(read(text, {who, "", "", ""}).ok());
-    EXPECT_EQ(file.boards[0].player_seat, std::string(who) == "uma" ? kNorth
+    EXPECT_EQ(file.boards[0].player_seat, std::string(who) == "uma"   ? kNorth
                                           : std::string(who) == "vic" ? kEast
                                                                       : kWest);
   }
@@ -107,8 +107,7 @@ TEST_F(ReadLin, OnlyWholeMbFieldsIntroduceCalls) {
 }
 
 TEST_F(ReadLin, ScorePairsGiveNorthSouthImps) {
-  const std::string text =
-      "vg|E,IMP Pairs,P,1,5,a,0,b,0|\nrs|P,P,P,P,P|\nmp|,3,5,x,--,7,,,,--|\n";
+  const std::string text = "vg|E,IMP Pairs,P,1,5,a,0,b,0|\nrs|P,P,P,P,P|\nmp|,3,5,x,--,7,,,,--|\n";
   ASSERT_TRUE(read(text).ok());
   ASSERT_EQ(file.boards.size(), 5u);
   EXPECT_EQ(file.boards[0].imps, -3.0f);
@@ -193,7 +192,7 @@ TEST_F(ReadLin, EveryLineIsReadWhateverItsEnd) {
 TEST_F(ReadLin, ShortAndOddLinesLackWhatTheyLack) {
   const std::string head = "vg|E,IMP Pairs,P,1,3|\nrs|3NN=,P,1CS+1|\n\n|||\n";
   const std::string text = head +
-                           "qx|o1|pn|uma,vic\n"                          // two names, no dealer
+                           "qx|o1|pn|uma,vic\n"                            // two names, no dealer
                            "qx|o2|pn|sam,tom,uma,vic|st||md|9S|rh|x|mb\n"  // dealer 9, last mb
                            "qx|o3|pn|x,y,sam,z|st||md|3S|rh||ah|B|sv|e|mb|1C|mb|\n";
   ASSERT_TRUE(read(text).ok());

@@ -241,8 +241,7 @@ TEST_F(Run, CheckBoxesCountTeamMatchesSkipBrokenFilesAndWarn) {
   EXPECT_EQ(view.calls,
             (std::vector<std::string>{
                 testing::cat({"box Skipped files: 1 file could not be read and was left out:\n\n",
-                              (lin / "c.lin").string(),
-                              ": starting board number not 1 for c.lin"}),
+                              (lin / "c.lin").string(), ": starting board number not 1 for c.lin"}),
                 "box Warning: no board found for Sam; most tables: sam (3), tom (2), uma (2)",
                 kDoneBox}));
   // Without the boxes the broken file stops the run, as before.

@@ -95,8 +95,8 @@ TEST_F(Figures, TreesComeInReportOrderAndNestTheirChildren) {
            {"3NS=", "2", "", kSouthSam, '1', "1N p 2C p"},
            {"3NS=", "4", "", kSouthSam, '1', "1C p"},
            {"3NS=", "8", "", kSouthSam, '3', "p p"}});  // North, the partner, dealt
-  EXPECT_EQ(sink.trees, (std::vector<Role>{kPlayer, kPartner, kLeftHandOpponent,
-                                           kRightHandOpponent}));
+  EXPECT_EQ(sink.trees,
+            (std::vector<Role>{kPlayer, kPartner, kLeftHandOpponent, kRightHandOpponent}));
   EXPECT_TRUE(sink.ended);
   const std::vector<SeenNode> tree = player_tree();
   ASSERT_EQ(tree.size(), 3u);
@@ -155,11 +155,11 @@ TEST_F(Figures, CallsBelowTheFirstRowCountButAreNotListed) {
 }
 
 TEST_F(Figures, OpeningTotalsArePartnerAndPlayerAdded) {
-  compute({{"1SS=", "1", "", kSouthSam, '1', "1H p"},   // the player opens 1H
-           {"1SS=", "2", "", kSouthSam, '3', "1H p"},   // the partner opens 1H
-           {"1SS=", "4", "", kSouthSam, '2', "p 1H"},   // West passed: the partner's 1H
-           {"1SS=", "8", "", kSouthSam, '4', "p 2C"},   // East passed: the player's 2C
-           {"1SS=", "16", "", kSouthSam, '4', "1D p"}}); // East opened: no one's
+  compute({{"1SS=", "1", "", kSouthSam, '1', "1H p"},     // the player opens 1H
+           {"1SS=", "2", "", kSouthSam, '3', "1H p"},     // the partner opens 1H
+           {"1SS=", "4", "", kSouthSam, '2', "p 1H"},     // West passed: the partner's 1H
+           {"1SS=", "8", "", kSouthSam, '4', "p 2C"},     // East passed: the player's 2C
+           {"1SS=", "16", "", kSouthSam, '4', "1D p"}});  // East opened: no one's
   const OpeningTallies& t = sink.opening_tallies;
   EXPECT_EQ(t.player.num[2], 1);
   EXPECT_EQ(t.player.imps[2], 1.0f);
@@ -178,8 +178,8 @@ TEST_F(Figures, OddStrainIsNoticedOncePerBoardAndFollowsNoChild) {
            {"2NS=", "4", "", kSouthSam, '2', "1C p 1D p"},
            {"2NS=", "8", "", kSouthSam, '3', "3x p"}});
   // Each board converted in the openings and in its tree's nodes, but noticed once.
-  EXPECT_EQ(notices.located, (std::vector<std::string>{"a.lin: board 1", "a.lin: board 2",
-                                                       "a.lin: board 4"}));
+  EXPECT_EQ(notices.located,
+            (std::vector<std::string>{"a.lin: board 1", "a.lin: board 2", "a.lin: board 4"}));
   EXPECT_EQ(notices.notices, std::vector<testing::Notice>(3, {"Error", "Bad strain in to_index."}));
   // Tallied as 2C and followed down, but no board's call is the canonical 2C.
   const std::vector<SeenNode> tree = player_tree();

@@ -45,15 +45,15 @@ TEST(TeamMatchFile, IsToldByItsEventLine) {
       {"vg|,'1-4',I,1,4,GIBNS,0,GIBEW,0|\n", true},  // an empty first item is kept
       {"vg|Final,Seg 1,I,25,36|\n", true},
       {"vg|Final,Seg 1,I,1,10000|\n", true},
-      {"pn|a,b|\nvg|Final,Seg 1,I,1,2|\n", true},    // the first vg, wherever it is
-      {"vg|Final,Seg 1,P,1,16|\n", false},           // pairs scoring
+      {"pn|a,b|\nvg|Final,Seg 1,I,1,2|\n", true},  // the first vg, wherever it is
+      {"vg|Final,Seg 1,P,1,16|\n", false},         // pairs scoring
       {"vg|Final,Seg 1,i,1,16|\n", false},
-      {"vg|Final,Seg 1,I,1|\n", false},               // too few items
-      {"vg|Final,Seg 1,I,0,16|\n", false},            // no board 0
+      {"vg|Final,Seg 1,I,1|\n", false},     // too few items
+      {"vg|Final,Seg 1,I,0,16|\n", false},  // no board 0
       {"vg|Final,Seg 1,I,17,16|\n", false},
-      {"vg|Final,Seg 1,I,1,10001|\n", false},         // more than 10 000 boards
-      {"vg|Club,IMP Pairs,I,1,16|\n", false},         // already an IMP pairs event
-      {"vg|,IMP Pairs,I,1,16|\n", true},  // as the reader splits it, item 1 is "I"
+      {"vg|Final,Seg 1,I,1,10001|\n", false},  // more than 10 000 boards
+      {"vg|Club,IMP Pairs,I,1,16|\n", false},  // already an IMP pairs event
+      {"vg|,IMP Pairs,I,1,16|\n", true},       // as the reader splits it, item 1 is "I"
       {"vg|Final,Seg 1,I,1,16|\nvg|x,y,P,1,2|\n", true},
       {"vg|x,y,P,1,2|\nvg|Final,Seg 1,I,1,16|\n", false},
       {"rs|1NS=|\n", false},
@@ -116,9 +116,9 @@ TEST_F(TeamMatch, AMissingTableTakesTheOtherTablesVulnerability) {
   // Only the closed table is in the file, and its vulnerability, both, is taken for the open
   // table too: 3N by North made there is +600; 3N by East one down, vulnerable, is +100 for
   // North-South at the closed table, whose record gets 100 - 600, 11 IMPs against.
-  ASSERT_TRUE(read(std::string("vg|F,S,I,1,1|\nrs|3NN=,3NE-1|\n") + kNames +
-                   "qx|c1|md|3|sv|b|mb|1N|\n")
-                  .ok());
+  ASSERT_TRUE(
+      read(std::string("vg|F,S,I,1,1|\nrs|3NN=,3NE-1|\n") + kNames + "qx|c1|md|3|sv|b|mb|1N|\n")
+          .ok());
   ASSERT_EQ(file.boards.size(), 1u);
   EXPECT_EQ(file.boards[0].imps, -11.0f);
   EXPECT_EQ(file.boards[0].declarer, 'E');
@@ -128,8 +128,8 @@ TEST_F(TeamMatch, NamesAreTheLastBeforeTheNextTable) {
   const std::string text = std::string("vg|F,S,I,1,2|\nrs|1NS=,1NS=,1NS=,1NS=|\n") +
                            "pn|a,b,c,d,e,f,g,h|\nqx|o1|md|1|pn|sam,x,y,z|mb|p|\n"  // within it
                            "qx|c1|md|1|mb|p|\n"
-                           "pn|s1,w1,n1,e1,s2,w2,n2,e2|qx|o2|md|1|\n"             // before it
-                           "qx|c2|md|1|pn|,,,,sam|\n";                             // empty items
+                           "pn|s1,w1,n1,e1,s2,w2,n2,e2|qx|o2|md|1|\n"  // before it
+                           "qx|c2|md|1|pn|,,,,sam|\n";                 // empty items
   ASSERT_TRUE(read(text).ok());
   ASSERT_EQ(file.names.size(), 4u);
   EXPECT_EQ(file.names[0], (TableNames{"y", "z", "sam", "x"}));  // by seat: N, E, S, W
@@ -146,7 +146,7 @@ TEST_F(TeamMatch, TablesOutOfOrderRepeatedOrUnknownArePlacedOrPassedOver) {
                            "qx|c6|md|1|mb|4N|\n"
                            "qx|o6|md|1|mb|3N|\n"
                            "qx|o5|md|1|md|2|sv|n|sv|e|mb|1N|\n"  // the first md and sv count
-                           "qx|o5|md|1|mb|7N|\n"                  // a second open table of 5
+                           "qx|o5|md|1|mb|7N|\n"                 // a second open table of 5
                            "qx|o7|mb|7N|\nqx|x5|mb|7N|\nqx|o5a|mb|7N|\nqx|o|mb|7N|\n"
                            "qx|c5|md|9|mb|2N|\n";
   ASSERT_TRUE(read(text).ok());

@@ -287,9 +287,9 @@ void CdravenorDlg::OnGenerateReport() {
   m_opponent1 = m_opponent1Edit->text();
   m_opponent2 = m_opponent2Edit->text();
 
-  const dravenor::DialogFields fields{pathText(m_linDirectory), pathText(m_outputFile),
-                                      nameText(m_player),       nameText(m_partner),
-                                      nameText(m_opponent1),    nameText(m_opponent2),
+  const dravenor::DialogFields fields{pathText(m_linDirectory),  pathText(m_outputFile),
+                                      nameText(m_player),        nameText(m_partner),
+                                      nameText(m_opponent1),     nameText(m_opponent2),
                                       m_teamsCheck->isChecked(), m_skipBadCheck->isChecked()};
   std::optional<dravenor::ReportRequest> request = dravenor::check_fields(fields, *this);
   if (!request) return;

@@ -52,12 +52,8 @@ INT_PTR CALLBACK doneProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_COMMAND:
       switch (LOWORD(wParam)) {
         case IDOK:
-        case IDCANCEL:
-          EndDialog(hwnd, 0);
-          return TRUE;
-        case IDC_OPEN_REPORT:
-          EndDialog(hwnd, 1);
-          return TRUE;
+        case IDCANCEL: EndDialog(hwnd, 0); return TRUE;
+        case IDC_OPEN_REPORT: EndDialog(hwnd, 1); return TRUE;
       }
       break;
   }
@@ -92,36 +88,22 @@ INT_PTR CALLBACK CdravenorDlg::DialogProc(HWND hwnd, UINT message, WPARAM wParam
 
 INT_PTR CdravenorDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_INITDIALOG:
-      return OnInitDialog();
-    case WM_SYSCOMMAND:
-      return OnSysCommand(static_cast<UINT>(wParam));
-    case WM_PAINT:
-      return OnPaint();
-    case WM_QUERYDRAGICON:
-      return reinterpret_cast<INT_PTR>(m_hIcon);
+    case WM_INITDIALOG: return OnInitDialog();
+    case WM_SYSCOMMAND: return OnSysCommand(static_cast<UINT>(wParam));
+    case WM_PAINT: return OnPaint();
+    case WM_QUERYDRAGICON: return reinterpret_cast<INT_PTR>(m_hIcon);
     case WM_COMMAND:
       switch (LOWORD(wParam)) {
-        case IDC_SELECT_DIRECTORY:
-          OnSelectDirectory();
-          return TRUE;
-        case IDC_SELECT_OUTPUT:
-          OnSelectOutputFile();
-          return TRUE;
-        case IDOK:
-          OnGenerateReport();
-          return TRUE;
-        case IDCANCEL:
-          OnCancel();
-          return TRUE;
+        case IDC_SELECT_DIRECTORY: OnSelectDirectory(); return TRUE;
+        case IDC_SELECT_OUTPUT: OnSelectOutputFile(); return TRUE;
+        case IDOK: OnGenerateReport(); return TRUE;
+        case IDCANCEL: OnCancel(); return TRUE;
       }
       break;
     case WM_REPORT_PROGRESS:
       OnReportProgress(static_cast<std::size_t>(wParam), static_cast<std::size_t>(lParam));
       return TRUE;
-    case WM_REPORT_FINISHED:
-      OnReportFinished();
-      return TRUE;
+    case WM_REPORT_FINISHED: OnReportFinished(); return TRUE;
   }
   (void)lParam;
   return FALSE;

@@ -30,11 +30,12 @@ bool open_program_key(bool create, HKEY& program) {
     return false;
   }
   bool opened = false;
-  if (create ? open_or_create(software, "Calderwick", company)
-             : RegOpenKeyExA(software, "Calderwick", 0, KEY_ALL_ACCESS, &company) == ERROR_SUCCESS) {
-    opened = create ? open_or_create(company, "velmora", program)
-                    : RegOpenKeyExA(company, "velmora", 0, KEY_ALL_ACCESS, &program) ==
-                          ERROR_SUCCESS;
+  if (create
+          ? open_or_create(software, "Calderwick", company)
+          : RegOpenKeyExA(software, "Calderwick", 0, KEY_ALL_ACCESS, &company) == ERROR_SUCCESS) {
+    opened = create
+                 ? open_or_create(company, "velmora", program)
+                 : RegOpenKeyExA(company, "velmora", 0, KEY_ALL_ACCESS, &program) == ERROR_SUCCESS;
     RegCloseKey(company);
   }
   RegCloseKey(software);

@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """Draws dravenor's application icon: a black spade on a white playing card, on green baize.
 
-Writes dravenor-<size>.png beside this script for each size the icon comes in. Uses the
-standard library only; shapes are point-in-shape tests, smoothed by sampling each pixel on a
-grid. Run it again after changing the drawing: python3 ui/resources/draw_icon.py
+Writes dravenor-<size>.png beside this script for each size the icon comes in, and dravenor.svg,
+the same drawing as outlines for desktops that scale it. Uses the standard library only; shapes
+are point-in-shape tests, smoothed by sampling each pixel on a grid; the outline of the spade is
+found on the same tests. Run it again after changing the drawing:
+python3 ui/resources/draw_icon.py
 """
 
 import math
@@ -11,7 +13,7 @@ import os
 import struct
 import zlib
 
-SIZES = (16, 24, 32, 48, 64, 256)
+SIZES = (16, 24, 32, 48, 64, 128, 256)
 
 BAIZE = (0x1d, 0x6b, 0x43)
 BAIZE_EDGE = (0x12, 0x47, 0x2c)
@@ -28,20 +30,38 @@ def in_rounded_rect(x, y, left, top, right, bottom, radius):
     return (x - cx) ** 2 + (y - cy) ** 2 <= radius * radius
 
 
+# The spade's body and stem, in the spade's unit square (see in_spade).
+BODY_CENTRE = (0.5, 0.40)
+BODY_SCALE = 0.33
+STEM_TOP, STEM_BOTTOM = 0.52, 0.86
+
+
+def in_body(x, y):
+    # The classic heart curve (x^2 + y^2 - 1)^3 - x^2 y^3 <= 0, which has its lobes above its
+    # point; with y growing downwards that puts the point at the top, as a spade has.
+    u = (x - BODY_CENTRE[0]) / BODY_SCALE
+    v = (y - BODY_CENTRE[1]) / BODY_SCALE
+    return (u * u + v * v - 1) ** 3 - u * u * v ** 3 <= 0
+
+
+def stem_half_width(y):
+    # Widening downwards with slightly hollow sides.
+    t = (y - STEM_TOP) / (STEM_BOTTOM - STEM_TOP)
+    return 0.035 + 0.13 * t ** 1.6
+
+
 def in_spade(x, y):
     """The spade, in a unit square with y growing downwards, centred at (0.5, 0.5)."""
-    # The body is the classic heart curve (x^2 + y^2 - 1)^3 - x^2 y^3 <= 0, which has its lobes
-    # above its point; with y growing downwards that puts the point at the top, as a spade has.
-    u = (x - 0.5) / 0.33
-    v = (y - 0.40) / 0.33
-    if (u * u + v * v - 1) ** 3 - u * u * v ** 3 <= 0:
+    if in_body(x, y):
         return True
-    # The stem: widening downwards with slightly hollow sides.
-    if 0.52 <= y <= 0.86:
-        t = (y - 0.52) / 0.34
-        half = 0.035 + 0.13 * t ** 1.6
-        return abs(x - 0.5) <= half
+    if STEM_TOP <= y <= STEM_BOTTOM:
+        return abs(x - 0.5) <= stem_half_width(y)
     return False
+
+
+CARD_BOX = (0.17, 0.08, 0.83, 0.92)
+CARD_INNER = (CARD_BOX[0] + 0.025, CARD_BOX[1] + 0.025, CARD_BOX[2] - 0.025, CARD_BOX[3] - 0.025)
+SPADE_SIZE = 0.68  # the spade's unit square, as a part of the icon's
 
 
 def colour_at(x, y):
@@ -50,14 +70,12 @@ def colour_at(x, y):
         return None
     if not in_rounded_rect(x, y, 0.06, 0.06, 0.94, 0.94, 0.13):
         return BAIZE_EDGE
-    card = (0.17, 0.08, 0.83, 0.92)
-    if in_rounded_rect(x, y, *card, 0.08):
-        inner = (card[0] + 0.025, card[1] + 0.025, card[2] - 0.025, card[3] - 0.025)
-        if not in_rounded_rect(x, y, *inner, 0.05):
+    if in_rounded_rect(x, y, *CARD_BOX, 0.08):
+        if not in_rounded_rect(x, y, *CARD_INNER, 0.05):
             return CARD_EDGE
         # The spade fills the card's middle.
-        sx = 0.5 + (x - 0.5) / 0.68
-        sy = 0.5 + (y - 0.5) / 0.68
+        sx = 0.5 + (x - 0.5) / SPADE_SIZE
+        sy = 0.5 + (y - 0.5) / SPADE_SIZE
         return SPADE if in_spade(sx, sy) else CARD
     return BAIZE
 
@@ -97,11 +115,68 @@ def png(size, rows):
             chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
 
 
+def body_outline(points=240):
+    """The body's outline in the spade's unit square: the heart is star-shaped about its centre,
+    so each ray from there leaves it once; the crossing is found by halving on in_body."""
+    outline = []
+    cx, cy = BODY_CENTRE
+    for i in range(points):
+        angle = 2 * math.pi * i / points
+        dx, dy = math.cos(angle), math.sin(angle)
+        inside, outside = 0.0, 0.5
+        for _ in range(40):
+            r = (inside + outside) / 2
+            if in_body(cx + r * dx, cy + r * dy):
+                inside = r
+            else:
+                outside = r
+        outline.append((cx + inside * dx, cy + inside * dy))
+    return outline
+
+
+def stem_outline(steps=40):
+    ys = [STEM_TOP + (STEM_BOTTOM - STEM_TOP) * i / steps for i in range(steps + 1)]
+    # Clockwise, as the body's outline goes, so that the two fill as one shape.
+    right = [(0.5 + stem_half_width(y), y) for y in ys]
+    left = [(0.5 - stem_half_width(y), y) for y in reversed(ys)]
+    return right + left
+
+
+def svg():
+    size = 256
+
+    def at(v):
+        return "%.2f" % (v * size)
+
+    def rect(box, radius, colour):
+        left, top, right, bottom = box
+        return ('  <rect x="%s" y="%s" width="%s" height="%s" rx="%s" fill="#%02x%02x%02x"/>\n' %
+                (at(left), at(top), at(right - left), at(bottom - top), at(radius), *colour))
+
+    def path(points):
+        # From the spade's unit square to the icon's.
+        icon = [(0.5 + (x - 0.5) * SPADE_SIZE, 0.5 + (y - 0.5) * SPADE_SIZE) for x, y in points]
+        return "M" + " L".join("%s %s" % (at(x), at(y)) for x, y in icon) + " Z"
+
+    return ('<?xml version="1.0" encoding="UTF-8"?>\n'
+            '<svg xmlns="http://www.w3.org/2000/svg" width="%d" height="%d" viewBox="0 0 %d %d">\n'
+            % (size, size, size, size) +
+            rect((0.02, 0.02, 0.98, 0.98), 0.16, BAIZE_EDGE) +
+            rect((0.06, 0.06, 0.94, 0.94), 0.13, BAIZE) +
+            rect(CARD_BOX, 0.08, CARD_EDGE) +
+            rect(CARD_INNER, 0.05, CARD) +
+            '  <path fill="#%02x%02x%02x" d="%s %s"/>\n' %
+            (*SPADE, path(body_outline()), path(stem_outline())) +
+            "</svg>\n")
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     for size in SIZES:
         with open(os.path.join(here, "dravenor-%d.png" % size), "wb") as out:
             out.write(png(size, render(size)))
+    with open(os.path.join(here, "dravenor.svg"), "w") as out:
+        out.write(svg())
 
 
 if __name__ == "__main__":

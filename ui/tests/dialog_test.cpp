@@ -1,6 +1,7 @@
 // The main dialog driven through its real widgets: the checks of "Generate Report" and their
 // messages, the remembered folder, the field limits, a report written through the dialog, the
-// dialog while a report runs, the choosers, the About box and the template geometry. Message
+// dialog while a report runs, the choosers, the About box, the template geometry and the
+// program's --help and --version. Message
 // boxes, the report file chooser and (where a run must be held) the report itself go through the
 // dialog's seams; everything the report computes is tested in the core.
 #include <QCheckBox>
@@ -12,6 +13,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSemaphore>
@@ -28,8 +30,10 @@
 #include "CDirectoryBrowse.h"
 #include "CdravenorApp.h"
 #include "CdravenorDlg.h"
+#include "CommandLine.h"
 #include "LinDirectory.h"
 #include "analyzer.h"
+#include "version.h"
 
 using RunFunction = std::function<dravenor::Status(const ReportRequest&, dravenor::Platform&)>;
 Q_DECLARE_METATYPE(RunFunction)
@@ -208,6 +212,11 @@ class DialogTest : public QObject {
   void closing();
   void aboutBox_data();
   void aboutBox();
+
+  void commandLine_data();
+  void commandLine();
+  void helpAndVersionNeedNoDisplay_data();
+  void helpAndVersionNeedNoDisplay();
 
  private:
   QTemporaryDir m_settings;
@@ -562,8 +571,8 @@ void DialogTest::outputFileChooser() {
   QCOMPARE(output->text(), m_lin.filePath("week1.txt"));
 
   // Choosing another kind of file gives a bare name that kind's extension.
-  for (const auto& [filter, suffix] : {std::pair{"HTML files (*.html *.htm)", "html"},
-                                       std::pair{"JSON files (*.json)", "json"}}) {
+  for (const auto& [filter, suffix] :
+       {std::pair{"HTML files (*.html *.htm)", "html"}, std::pair{"JSON files (*.json)", "json"}}) {
     dlg.fileDialog = [&, filter = filter](QFileDialog& dialog) {
       dialog.selectNameFilter(filter);
       emit dialog.filterSelected(filter);  // as the dialog does when the user picks it
@@ -608,8 +617,7 @@ void DialogTest::realBoxesShowPlainTextAndTheirButtons() {
       buttons.sort();
       seen.append(QStringLiteral("%1|%2|%3|%4|%5")
                       .arg(box->windowTitle(), box->text(),
-                           box->textFormat() == Qt::PlainText ? "plain" : "rich",
-                           buttons.join(','),
+                           box->textFormat() == Qt::PlainText ? "plain" : "rich", buttons.join(','),
                            box->defaultButton() ? box->defaultButton()->text() : "none"));
       for (QAbstractButton* b : box->buttons()) {
         if (b->text() == QLatin1String(press)) b->click();
@@ -747,6 +755,62 @@ void DialogTest::aboutBox() {
   const QString about = "About dravenor / dravenor Version 1.0 / OK default / icon";
   QCOMPARE(seen, how == "F1" ? about : "&About dravenor... > " + about);
   QVERIFY(dlg.isVisible());
+}
+
+void DialogTest::commandLine_data() {
+  QTest::addColumn<QStringList>("arguments");
+  QTest::addColumn<QString>("answer");  // "help", "version", or empty when the dialog opens
+  QTest::newRow("none") << QStringList{"dravenor"} << "";
+  QTest::newRow("--help") << QStringList{"dravenor", "--help"} << "help";
+  QTest::newRow("-h") << QStringList{"dravenor", "-h"} << "help";
+  QTest::newRow("--version") << QStringList{"dravenor", "--version"} << "version";
+  QTest::newRow("-v") << QStringList{"dravenor", "-v"} << "version";
+  QTest::newRow("help among Qt's options")
+      << QStringList{"dravenor", "-style", "fusion", "--help"} << "help";
+  QTest::newRow("the screenshot") << QStringList{"dravenor", "--screenshot", "d.png"} << "";
+  QTest::newRow("unknown option and a file")
+      << QStringList{"dravenor", "--colour", "week1.lin"} << "";
+}
+
+void DialogTest::commandLine() {
+  QFETCH(QStringList, arguments);
+  QFETCH(QString, answer);
+  const std::optional<QString> text = helpOrVersionText(arguments);
+  QCOMPARE(text.has_value(), !answer.isEmpty());
+  if (answer == "version") QCOMPARE(*text, QString("dravenor %1\n").arg(dravenor::kVersion));
+  if (answer == "help") {
+    QVERIFY2(text->startsWith("Usage: dravenor [options]\n"), qPrintable(*text));
+    for (const char* option : {"-h, --help", "-v, --version"}) QVERIFY(text->contains(option));
+    QVERIFY(!text->contains("screenshot"));  // an internal option, not offered
+  }
+}
+
+void DialogTest::helpAndVersionNeedNoDisplay_data() {
+  QTest::addColumn<QString>("option");
+  QTest::addColumn<QString>("start");
+  QTest::newRow("--help") << "--help"
+                          << "Usage: ";
+  QTest::newRow("--version") << "--version" << QString("dravenor %1\n").arg(dravenor::kVersion);
+}
+
+// The real program, with a window system that has no display to open: the answer comes all the
+// same, and nothing else is tried.
+void DialogTest::helpAndVersionNeedNoDisplay() {
+  QFETCH(QString, option);
+  QFETCH(QString, start);
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("QT_QPA_PLATFORM", "xcb");
+  env.remove("DISPLAY");
+  env.remove("WAYLAND_DISPLAY");
+  QProcess program;
+  program.setProcessEnvironment(env);
+  program.start(DRAVENOR_DIALOG_PROGRAM, {option});
+  QVERIFY(program.waitForFinished(60000));
+  QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+  QCOMPARE(program.exitCode(), 0);
+  const QString out = QString::fromLocal8Bit(program.readAllStandardOutput());
+  QVERIFY2(out.startsWith(start), qPrintable(out));
+  QCOMPARE(QString::fromLocal8Bit(program.readAllStandardError()), QString());
 }
 
 int main(int argc, char** argv) {
