@@ -28,9 +28,11 @@ bool lin_name_less(const std::string& a, const std::string& b) {
 
 namespace {
 
+// One file's part of the run, kept small: there is one for every file of the folder, and a
+// million boards come in some eighty thousand files.
 struct FileResult {
-  std::unique_ptr<Status> failure;  // kept apart: most files have none, and results are many
-  BoardSet boards;
+  std::unique_ptr<Status> failure;   // most files have none
+  std::unique_ptr<BoardSet> boards;  // until merged
   std::atomic<bool> ready{false};
 };
 
@@ -80,12 +82,13 @@ Status read_all(const std::string& folder, const std::vector<std::string>& names
       const std::size_t i = next.fetch_add(1);
       if (i >= n || stop.load() || i > first_failure.load()) break;
       FileResult& r = results[i];
+      r.boards = std::make_unique<BoardSet>();
       Status status =
-          read_one(folder, names[i], players, options.reading, platform, text, file, r.boards);
+          read_one(folder, names[i], players, options.reading, platform, text, file, *r.boards);
       if (!status.ok() && options.skip_bad && status.code() != Status::Code::kCancelled) {
         // The file is left out whole: nothing it brought is kept, and it is not counted.
-        r.boards = BoardSet();
-        r.boards.skipped.push_back({status.file(), status.message()});
+        *r.boards = BoardSet();
+        r.boards->skipped.push_back({status.file(), status.message()});
         status = Status::Ok();
       }
       if (!status.ok()) {
@@ -105,7 +108,8 @@ Status read_all(const std::string& folder, const std::vector<std::string>& names
   const auto merge_ready = [&] {
     for (; merged < n && results[merged].ready.load(std::memory_order_acquire); ++merged) {
       if (results[merged].failure) return;
-      all.append(std::move(results[merged].boards));
+      all.append(std::move(*results[merged].boards));
+      results[merged].boards.reset();
     }
   };
 
