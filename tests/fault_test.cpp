@@ -546,8 +546,10 @@ TEST_F(Faults, KilledRunLeavesTheEarlierOrTheWholeReport) {
                           std::chrono::steady_clock::now() - started)
                           .count();
   int earlier = 0, replaced = 0;
-  for (int step = 0; step <= 20; ++step) {
-    const long delay_us = run_us * step / 16;
+  // Sixteen kills across the measured run, then later and later ones (a loaded machine runs the
+  // program slower than it was measured) until one comes after the run has ended.
+  for (int step = 0; step <= 16 || (replaced == 0 && step <= 16 + 8); ++step) {
+    const long delay_us = step <= 16 ? run_us * step / 16 : run_us << (step - 16);
     SCOPED_TRACE(delay_us);
     put(out, kEarlierReport);
     const Process process = start_cli(args);
