@@ -97,9 +97,10 @@ std::string files_read(const RunSummary& summary, const ReportOptions& options) 
 
 int run_cli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   CLI::App app{
-      "Writes a statistics report about one player in the IMP pairs events of a folder of LIN "
-      "hand-record files: IMPs won declaring and defending, the opening calls of the player and "
-      "the partner, and an auction tree per dealer position.",
+      "Writes a statistics report about one player in the IMP pairs events (with --teams, the "
+      "team matches too) of a folder of LIN hand-record files: IMPs won declaring and defending, "
+      "the opening calls of the player and the partner, and an auction tree per dealer "
+      "position.",
       kProgram};
   app.set_version_flag("--version", std::string(kProgram) + " " + kVersion);
   std::string lin_dir, output, format_name;
@@ -108,15 +109,16 @@ int run_cli(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   ReportOptions options;
   bool list = false;
   app.add_option("--lin-dir", lin_dir, "Folder of the LIN files to read")->required();
-  CLI::Option* player_option =
-      app.add_option("--player", players.player, "The player whose statistics are wanted");
+  CLI::Option* player_option = app.add_option(
+      "--player", players.player, "The player whose statistics are wanted (required for a report)");
   app.add_option("--partner", players.partner, "Count only boards played with this partner");
   app.add_option("--opponent", opponents,
                  "Count only boards played against this opponent (at most twice)")
       ->expected(1)
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
   CLI::Option* output_option =
-      app.add_option("--output", output, "The report file to write, or - for standard output");
+      app.add_option("--output", output,
+                     "The report file to write, or - for standard output (required for a report)");
   app.add_option("--format", format_name,
                  "text, html or json; without it, a name ending in .html or .htm gives HTML, "
                  ".json JSON, anything else text")
