@@ -321,7 +321,8 @@ void HtmlReport::summary(const SummaryTallies& t) {
   out += kStyle;
   out += "</style>\n</head>\n<body>\n<header>\n<h1>Statistics of ";
   append_escaped(out, h.players.player);
-  out += " in IMP pairs events</h1>\n<dl>\n";
+  out += h.files.team_matches > 0 ? " in IMP pairs events and team matches</h1>\n<dl>\n"
+                                  : " in IMP pairs events</h1>\n<dl>\n";
   append_heading_row(out, "Player");
   append_escaped(out, h.players.player);
   out += '\n';
