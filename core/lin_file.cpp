@@ -66,6 +66,8 @@ class FieldCursor {
 // The fields a board line is read by, by position: up to and including the vulnerability.
 constexpr std::size_t kLeadingFields = 12;
 
+}  // namespace
+
 Seat dealer_from_digit(char digit) {
   switch (digit) {
     case '1': return kSouth;
@@ -76,7 +78,13 @@ Seat dealer_from_digit(char digit) {
   }
 }
 
-}  // namespace
+void names_by_seat(const std::vector<std::string_view>& items, std::size_t first,
+                   std::vector<std::string>& names) {
+  static constexpr Seat kSeatOfName[4] = {kSouth, kWest, kNorth, kEast};
+  for (std::size_t n = 0; n < 4; ++n) {
+    names[kSeatOfName[n]].assign(first + n < items.size() ? items[first + n] : std::string_view());
+  }
+}
 
 void split_fields(std::string_view text, std::string_view separators,
                   std::vector<std::string_view>& pieces) {
@@ -222,11 +230,7 @@ Status read_lin(std::string_view text, const std::string& file_name, const Playe
         } else {
           items.clear();
         }
-        static constexpr int kSeatOfName[4] = {kSouth, kWest, kNorth, kEast};
-        for (int n = 0; n < 4; ++n) {
-          names[kSeatOfName[n]].assign(n < static_cast<int>(items.size()) ? items[n]
-                                                                          : std::string_view());
-        }
+        names_by_seat(items, 0, names);
         board.player_seat = find_player_seat(players.player, players.partner, players.opponent1,
                                              players.opponent2, names);
         if (options.keep_names) {

@@ -56,6 +56,14 @@ struct LinFile {
   std::int32_t board_number(std::size_t h) const;
 };
 
+// The seat a LIN dealer digit names: 1 South, 2 West, 3 North, 4 East; kNoDealer for any other.
+Seat dealer_from_digit(char digit);
+
+// Sets `names` (four texts, indexed by Seat) from the items of a LIN names list, which come South,
+// West, North, East from item `first` on; a missing item is an empty name.
+void names_by_seat(const std::vector<std::string_view>& items, std::size_t first,
+                   std::vector<std::string>& names);
+
 struct ReadOptions {
   bool teams = false;       // a team match in the vugraph layout is read as one (team_match.h)
   bool keep_names = false;  // fill LinFile::names

@@ -79,16 +79,6 @@ struct Table {
   std::string_view names;  // the `pn` value in force at the end of the table
 };
 
-Seat dealer_from_digit(char digit) {
-  switch (digit) {
-    case '1': return kSouth;
-    case '2': return kWest;
-    case '3': return kNorth;
-    case '4': return kEast;
-    default: return kNoDealer;
-  }
-}
-
 // The board a table's `qx` value opens ("o46" or "c46,BOARD 46"), with its room (0 open,
 // 1 closed); nothing for any other value.
 std::optional<std::pair<std::int32_t, int>> table_of(std::string_view qx,
@@ -268,12 +258,7 @@ Status read_team_match(std::string_view text, const std::string& file_name, cons
       record.auction = t.auction;
       // The names come South, West, North, East for the open room, then for the closed room.
       split_fields_keep_empty(t.names, ",", name_items);
-      static constexpr int kSeatOfName[4] = {kSouth, kWest, kNorth, kEast};
-      for (int n = 0; n < 4; ++n) {
-        const std::size_t item = static_cast<std::size_t>(4 * r + n);
-        by_seat[kSeatOfName[n]].assign(item < name_items.size() ? name_items[item]
-                                                                : std::string_view());
-      }
+      names_by_seat(name_items, static_cast<std::size_t>(4 * r), by_seat);
       record.player_seat = find_player_seat(players.player, players.partner, players.opponent1,
                                             players.opponent2, by_seat);
       file.boards.push_back(std::move(record));

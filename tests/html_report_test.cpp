@@ -84,26 +84,14 @@ std::string parent_of(const std::string& auction) {
 
 // The nodes of the text report in its order; only roots are open.
 std::vector<NodeView> text_nodes(const std::string& report) {
-  static const char* const kDealers[] = {"player", "lho", "partner", "rho"};
   std::vector<NodeView> nodes;
-  std::istringstream in(report);
-  std::string dealer;
-  for (std::string line; std::getline(in, line);) {
-    if (line.rfind("RecurseAuction", 0) == 0) {
-      dealer = kDealers[std::stoi(line.substr(line.find("Dealer = ") + 9))];
-    } else if (line.rfind("Initial Auction: ", 0) == 0) {
-      std::string auction = line.substr(17);
-      for (std::size_t at; (at = auction.find(" - ")) != std::string::npos;) {
-        auction.replace(at, 3, " ");
-      }
-      nodes.push_back({dealer, auction, 0, {}, auction.empty(), parent_of(auction)});
-    } else if (!nodes.empty() && line.rfind("Bid | Count", 0) == 0) {
-      nodes.back().boards = std::stoll(line.substr(line.rfind('=') + 1));
-    } else if (!nodes.empty() && line.size() > 31 && line[4] == '|') {
-      std::string call = line.substr(0, 3);
-      call.erase(0, call.find_first_not_of(' '));
-      nodes.back().rows.push_back(call + " " + std::to_string(std::stoll(line.substr(5, 7))));
+  for (const testing::TextTreeNode& node : testing::text_tree_nodes(report)) {
+    NodeView view{node.dealer, node.auction,         node.boards,
+                  {},          node.auction.empty(), parent_of(node.auction)};
+    for (const auto& row : node.rows) {
+      view.rows.push_back(testing::cat({row.call, " ", std::to_string(row.count)}));
     }
+    nodes.push_back(view);
   }
   return nodes;
 }
@@ -185,27 +173,6 @@ std::vector<std::string> dealers_of(const std::string& html) {
   return dealers;
 }
 
-// A folder of varied auctions, as in the JSON suite.
-void add_varied_auctions(MemoryPlatform& platform, const std::string& names = "sam,x,y,z") {
-  std::mt19937 random(11);
-  const char* calls[] = {"1C", "1D", "1H", "1S", "1N", "2C", "p", "p", "d", "r", "3n"};
-  for (int f = 0; f < 30; ++f) {
-    std::vector<BoardSpec> boards;
-    for (int b = 0; b < 12; ++b) {
-      std::string auction;
-      for (int c = 0, n = 2 + random() % 9; c < n; ++c) {
-        auction += calls[random() % 11];
-        auction += ' ';
-      }
-      const std::string score = std::to_string(random() % 9) + "." + std::to_string(random() % 10);
-      boards.push_back({"3NS=", score, "", names, char('1' + random() % 4), auction});
-    }
-    std::string name = "f";  // built in steps: GCC 12 warns wrongly on "f" + std::string
-    name += std::to_string(f);
-    platform.files[name + ".lin"] = lin_text(boards);
-  }
-}
-
 TEST(HtmlReport, PageLayout) {
   MemoryPlatform platform;
   platform.files = testing::club_files();
@@ -248,7 +215,7 @@ TEST(HtmlReport, PageLayout) {
 
 TEST(HtmlReport, TreesAreTheTextReportsNodes) {
   MemoryPlatform platform;
-  add_varied_auctions(platform);
+  testing::add_varied_auctions(platform);
   const std::vector<NodeView> all = text_nodes(testing::report_text(platform, kSamAlone));
   ASSERT_GT(all.size(), 100u);
   for (const long long min_boards : {1, 3, 40, 1000000}) {
@@ -414,8 +381,13 @@ std::string run_chromium(const std::vector<std::string>& args) {
     command += ' ';
     command += flag;
   }
-  command += " " + shell_quoted("--user-data-dir=" + profile.path().string());
-  for (const std::string& arg : args) command += " " + shell_quoted(arg);
+  // Appended in steps: GCC 12 warns wrongly on " " + std::string.
+  command += ' ';
+  command += shell_quoted("--user-data-dir=" + profile.path().string());
+  for (const std::string& arg : args) {
+    command += ' ';
+    command += shell_quoted(arg);
+  }
   command += " 2>/dev/null";
   std::string out;
   if (FILE* pipe = popen(command.c_str(), "r")) {

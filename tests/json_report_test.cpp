@@ -61,20 +61,13 @@ std::string row_view(const std::string& call, long long count, double average) {
 // The nodes of the text report, in its order.
 std::vector<NodeView> text_nodes(const std::string& report) {
   std::vector<NodeView> nodes;
-  std::istringstream in(report);
-  for (std::string line; std::getline(in, line);) {
-    if (line.rfind("Initial Auction: ", 0) == 0) {
-      nodes.push_back({line.substr(17), 0, {}});
-    } else if (!nodes.empty() && line.rfind("Bid | Count", 0) == 0) {
-      nodes.back().boards = std::stoll(line.substr(line.rfind('=') + 1));
-    } else if (!nodes.empty() && line.size() > 31 && line[4] == '|') {
-      // " 1C |     2 | 0.50 |   1.500000 | 0.750000"
-      std::string call = line.substr(0, 3);
-      call.erase(0, call.find_first_not_of(' '));
-      const long long count = std::stoll(line.substr(5, 7));
-      const std::string average = line.substr(21, 10);
-      nodes.back().rows.push_back(call + " " + std::to_string(count) + " " + average);
+  for (const testing::TextTreeNode& node : testing::text_tree_nodes(report)) {
+    NodeView view{node.auction, node.boards, {}};
+    for (const auto& row : node.rows) {
+      view.rows.push_back(
+          testing::cat({row.call, " ", std::to_string(row.count), " ", row.average}));
     }
+    nodes.push_back(view);
   }
   return nodes;
 }
@@ -82,7 +75,7 @@ std::vector<NodeView> text_nodes(const std::string& report) {
 void json_nodes(const json& node, std::vector<NodeView>& nodes) {
   NodeView view;
   for (const json& call : node["auction"]) {
-    if (!view.auction.empty()) view.auction += " - ";
+    if (!view.auction.empty()) view.auction += ' ';
     view.auction += call.get<std::string>();
   }
   view.boards = node["boards"].get<long long>();
@@ -140,23 +133,7 @@ TEST(JsonReport, SkippedFilesAndTeamMatchesAreListed) {
 TEST(JsonReport, FiguresAreTheTextReportsFigures) {
   // A folder of varied auctions: every node, row and sum of the JSON against the text.
   MemoryPlatform platform;
-  std::mt19937 random(11);
-  const char* calls[] = {"1C", "1D", "1H", "1S", "1N", "2C", "p", "p", "d", "r", "3n"};
-  for (int f = 0; f < 30; ++f) {
-    std::vector<BoardSpec> boards;
-    for (int b = 0; b < 12; ++b) {
-      std::string auction;
-      for (int c = 0, n = 2 + random() % 9; c < n; ++c) {
-        auction += calls[random() % 11];
-        auction += ' ';
-      }
-      const std::string score = std::to_string(random() % 9) + "." + std::to_string(random() % 10);
-      boards.push_back({"3NS=", score, "", "sam,x,y,z", char('1' + random() % 4), auction});
-    }
-    std::string name = "f";  // built in steps: GCC 12 warns wrongly on "f" + std::string
-    name += std::to_string(f);
-    platform.files[name + ".lin"] = lin_text(boards);
-  }
+  testing::add_varied_auctions(platform);
   const std::string text = testing::report_text(platform, kSamAlone);
   const json doc = json_report(platform, kSamAlone);
   std::vector<NodeView> from_json;

@@ -103,6 +103,57 @@ std::string lin_text(const std::vector<BoardSpec>& boards, const std::string& ki
          rs + "|\npw|x|\nmp|" + mp + "|\nbn|1|\npg||\n" + qx;
 }
 
+std::vector<TextTreeNode> text_tree_nodes(const std::string& report) {
+  static const char* const kDealers[] = {"player", "lho", "partner", "rho"};
+  std::vector<TextTreeNode> nodes;
+  std::istringstream in(report);
+  std::string dealer;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("RecurseAuction", 0) == 0) {
+      dealer = kDealers[std::stoi(line.substr(line.find("Dealer = ") + 9))];
+    } else if (line.rfind("Initial Auction: ", 0) == 0) {
+      // "1N - P - 2C" becomes "1N P 2C".
+      const std::string_view calls = std::string_view(line).substr(17);
+      std::string auction;
+      for (std::size_t from = 0; from < calls.size();) {
+        const std::size_t dash = calls.find(" - ", from);
+        if (!auction.empty()) auction += ' ';
+        auction += calls.substr(from, dash == std::string_view::npos ? dash : dash - from);
+        if (dash == std::string_view::npos) break;
+        from = dash + 3;
+      }
+      nodes.push_back({dealer, auction, 0, {}});
+    } else if (!nodes.empty() && line.rfind("Bid | Count", 0) == 0) {
+      nodes.back().boards = std::stoll(line.substr(line.rfind('=') + 1));
+    } else if (!nodes.empty() && line.size() > 31 && line[4] == '|') {
+      // " 1C |     2 | 0.50 |   1.500000 | 0.750000"
+      std::string call = line.substr(0, 3);
+      call.erase(0, call.find_first_not_of(' '));
+      nodes.back().rows.push_back({call, std::stoll(line.substr(5, 7)), line.substr(21, 10)});
+    }
+  }
+  return nodes;
+}
+
+void add_varied_auctions(MemoryPlatform& platform, const std::string& names) {
+  std::mt19937 random(11);
+  const char* calls[] = {"1C", "1D", "1H", "1S", "1N", "2C", "p", "p", "d", "r", "3n"};
+  for (int f = 0; f < 30; ++f) {
+    std::vector<BoardSpec> boards;
+    for (int b = 0; b < 12; ++b) {
+      std::string auction;
+      for (int c = 0, n = 2 + random() % 9; c < n; ++c) {
+        auction += calls[random() % 11];
+        auction += ' ';
+      }
+      const std::string score =
+          cat({std::to_string(random() % 9), ".", std::to_string(random() % 10)});
+      boards.push_back({"3NS=", score, "", names, char('1' + random() % 4), auction});
+    }
+    platform.files[cat({"f", std::to_string(f), ".lin"})] = lin_text(boards);
+  }
+}
+
 std::string cat(std::initializer_list<std::string_view> parts) {
   std::string text;
   for (std::string_view part : parts) text += part;

@@ -96,6 +96,26 @@ struct BoardSpec {
 // A LIN text of an IMP pairs event holding `boards`.
 std::string lin_text(const std::vector<BoardSpec>& boards, const std::string& kind = "IMP Pairs");
 
+// One node of the text report's auction trees, as its lines give it.
+struct TextTreeNode {
+  struct Row {
+    std::string call;
+    long long count = 0;
+    std::string average;  // the average IMPs as printed, in ten places
+  };
+  std::string dealer;    // the tree's dealer: "player", "lho", "partner" or "rho"
+  std::string auction;   // the calls so far, joined by single blanks
+  long long boards = 0;  // the header's number
+  std::vector<Row> rows;
+};
+
+// The tree nodes of a text report, in its order.
+std::vector<TextTreeNode> text_tree_nodes(const std::string& report);
+
+// Adds to `platform` a folder of 30 files of twelve boards each with varied auctions (odd
+// strains, doubles and redoubles among them) of the players `names` (South, West, North, East).
+void add_varied_auctions(MemoryPlatform& platform, const std::string& names = "sam,x,y,z");
+
 // `text` as a report file written in text mode holds it: each line feed a carriage return and a
 // line feed on Windows, unchanged elsewhere.
 std::string text_on_disk(std::string_view text);
