@@ -15,9 +15,11 @@ cd "$(dirname "$0")"
 
 # chromium: the HTML report's tests load it in a real browser; strace: a test follows the flushes
 # around a report's rename; python3-jsonschema: the JSON reports are checked against their schema.
-# Each of those tests skips, saying why, where its tool is missing.
+# Each of those tests skips, saying why, where its tool is missing. libdds-dev and libsqlite3-dev:
+# the double-dummy solver and the cache of its results.
 packages=(cmake make g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
-          qt6-base-dev nlohmann-json3-dev locales time strace python3-jsonschema chromium help2man)
+          qt6-base-dev nlohmann-json3-dev locales time strace python3-jsonschema chromium help2man
+          libdds-dev libsqlite3-dev)
 
 install_missing() {
   local missing=()
