@@ -1,7 +1,9 @@
 #include "dd_cache.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <string_view>
+#include <thread>
 #include <utility>
 
 #ifdef DRAVENOR_HAVE_SQLITE
@@ -258,25 +260,26 @@ struct DdCache::Impl {
   }
 
   // Opens the connection, makes a fresh file a cache and prepares the statements. `foreign` is
-  // set, with the reason, when the file is not a cache of ours.
-  Status connect(bool& foreign, std::string& reason) {
-    foreign = false;
+  // set, with the reason, when the file is not a cache of ours; `busy` when another run held the
+  // file too long for the busy handler (as when both make the cache at once).
+  Status connect(bool& foreign, bool& busy, std::string& reason) {
+    foreign = busy = false;
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
-    if (sqlite3_open_v2(sqlite_name(path).c_str(), &db, flags, nullptr) != SQLITE_OK) {
-      Status s = io_error("could not open the double-dummy cache");
-      close();
-      return s;
+    int code = sqlite3_open_v2(sqlite_name(path).c_str(), &db, flags, nullptr);
+    if (code == SQLITE_OK) {
+      sqlite3_extended_result_codes(db, 1);
+      sqlite3_busy_timeout(db, kBusyTimeoutMs);
     }
-    sqlite3_extended_result_codes(db, 1);
-    sqlite3_busy_timeout(db, kBusyTimeoutMs);
-
+    // The marks and the tables are read in one transaction, so that a run making the cache
+    // meanwhile is seen before or after, never half way.
     Verdict verdict = Verdict::kFresh;
-    int code = judge(verdict, reason);
+    if (code == SQLITE_OK) code = exec("BEGIN");
+    if (code == SQLITE_OK) code = judge(verdict, reason);
+    if (code == SQLITE_OK) code = exec("COMMIT");
     if (code == SQLITE_OK && verdict == Verdict::kFresh) {
       // The layout is made in one write transaction: a run that opens the file meanwhile waits
-      // for it and finds the cache whole. WAL lets runs read while another writes.
-      code = exec("PRAGMA journal_mode = WAL");
-      if (code == SQLITE_OK) code = exec("BEGIN IMMEDIATE");
+      // for it and then finds the cache whole.
+      code = exec("BEGIN IMMEDIATE");
       if (code == SQLITE_OK) code = judge(verdict, reason);
       if (code == SQLITE_OK && verdict == Verdict::kFresh) {
         code = exec(kCreateTables);
@@ -286,51 +289,45 @@ struct DdCache::Impl {
         if (code == SQLITE_OK) code = exec(marks.c_str());
         if (code == SQLITE_OK) verdict = Verdict::kOurs;
       }
-      if (code == SQLITE_OK && verdict == Verdict::kOurs) {
-        code = exec("COMMIT");
-      } else {
-        exec("ROLLBACK");
-      }
-    } else if (code == SQLITE_OK && verdict == Verdict::kOurs) {
-      code = exec("PRAGMA journal_mode = WAL");
+      if (code == SQLITE_OK) code = exec(verdict == Verdict::kOurs ? "COMMIT" : "ROLLBACK");
     }
-    if (is_damage(code)) {
-      foreign = true;
-      reason = "it is damaged or not an SQLite database (" + error_text() + ")";
-    } else if (code == SQLITE_OK && verdict == Verdict::kForeign) {
-      foreign = true;
-    }
-    if (foreign || code != SQLITE_OK) {
-      Status s = foreign ? Status() : io_error("could not open the double-dummy cache");
-      close();
-      return s;
-    }
-
+    // WAL lets runs read while another writes. The mode is kept in the file, so this changes
+    // it once, outside any transaction (so that the lock it needs can be waited for).
+    if (code == SQLITE_OK && verdict == Verdict::kOurs) code = exec("PRAGMA journal_mode = WAL");
     // A killed run keeps every transaction it committed; only a crash of the whole system may
     // lose the last ones, which the next run solves again.
-    code = exec("PRAGMA synchronous = NORMAL");
-    if (code == SQLITE_OK)
+    if (code == SQLITE_OK && verdict == Verdict::kOurs) code = exec("PRAGMA synchronous = NORMAL");
+    if (code == SQLITE_OK && verdict == Verdict::kOurs) {
       code = find_table.prepare(db, "SELECT tricks FROM dd_tables WHERE deal = ?1");
-    if (code == SQLITE_OK) {
+    }
+    if (code == SQLITE_OK && verdict == Verdict::kOurs) {
       code = find_lead.prepare(db,
                                "SELECT tricks FROM dd_leads WHERE deal = ?1 AND strain = ?2 AND "
                                "declarer = ?3 AND lead = ?4");
     }
-    if (code == SQLITE_OK) {
+    if (code == SQLITE_OK && verdict == Verdict::kOurs) {
       code =
           put_table.prepare(db, "INSERT OR REPLACE INTO dd_tables (deal, tricks) VALUES (?1, ?2)");
     }
-    if (code == SQLITE_OK) {
+    if (code == SQLITE_OK && verdict == Verdict::kOurs) {
       code = put_lead.prepare(db,
                               "INSERT OR REPLACE INTO dd_leads (deal, strain, declarer, lead, "
                               "tricks) VALUES (?1, ?2, ?3, ?4, ?5)");
     }
-    if (code != SQLITE_OK) {
-      Status s = io_error("could not open the double-dummy cache");
-      close();
-      return s;
+    if (code == SQLITE_OK && verdict == Verdict::kOurs) return Status::Ok();
+
+    Status s;  // ok when the file is foreign
+    if (is_damage(code)) {
+      foreign = true;
+      reason = "it is damaged or not an SQLite database (" + error_text() + ")";
+    } else if (code == SQLITE_OK) {
+      foreign = true;
+    } else {
+      busy = (code & 0xFF) == SQLITE_BUSY || (code & 0xFF) == SQLITE_LOCKED;
+      s = io_error("could not open the double-dummy cache");
     }
-    return Status::Ok();
+    close();  // which ends a transaction left open
+    return s;
   }
 
   // Renames the file, with its journal files, to the first free "<path>.damaged-<n>" and tells
@@ -358,13 +355,20 @@ struct DdCache::Impl {
   // Connects, setting aside a file that is not ours; at most twice, in case another program
   // puts a foreign file there meanwhile.
   Status connect_or_replace() {
-    for (int attempt = 0; attempt < 2; ++attempt) {
-      bool foreign = false;
+    const auto give_up =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
+    for (int set_aside_files = 0; set_aside_files < 2;) {
+      bool foreign = false, busy = false;
       std::string reason;
-      Status s = connect(foreign, reason);
+      Status s = connect(foreign, busy, reason);
+      if (busy && std::chrono::steady_clock::now() < give_up) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        continue;
+      }
       if (!foreign) return s;
       s = set_aside(reason);
       if (!s.ok()) return s;
+      ++set_aside_files;
     }
     return Status::Error(Status::Code::kIoError, path,
                          "could not open the double-dummy cache: its file was replaced again");
