@@ -11,9 +11,6 @@
 
 #ifdef DRAVENOR_HAVE_DDS
 #include <dds/dll.h>
-#ifdef DRAVENOR_DDS_SONAME
-#include <dlfcn.h>
-#endif
 #endif
 
 #ifdef _WIN32
@@ -122,67 +119,10 @@ Status DoubleDummySolver::par(const DdTable&, Seat, Vulnerability, ParResult&) {
 
 namespace {
 
-// The library's functions. On Linux the shared library is opened at the first use rather than
-// linked: its start-up code sets up tables for every processor (about 7 MB and some milliseconds
-// each), which every program of ours would otherwise pay at each start, solving or not.
-struct Library {
-  decltype(&::SetResources) set_resources = nullptr;
-  decltype(&::FreeMemory) free_memory = nullptr;
-  decltype(&::CalcAllTables) calc_all_tables = nullptr;
-  decltype(&::SolveAllChunksBin) solve_all_boards = nullptr;
-  decltype(&::DealerPar) dealer_par = nullptr;
-  decltype(&::ErrorMessage) error_message = nullptr;
-  std::string failure;  // why the library cannot be used; empty when it can
-
-  std::string message(int code) const {
-    char text[80] = {};
-    error_message(code, text);
-    return std::string(text) + " (" + std::to_string(code) + ")";
-  }
-};
-
-#ifdef DRAVENOR_DDS_SONAME
-template <typename F>
-bool bind(F& function, void* handle, const char* name) {
-  function = reinterpret_cast<F>(dlsym(handle, name));
-  return function != nullptr;
-}
-#endif
-
-const Library& library() {
-  static const Library loaded = [] {
-    Library lib;
-#ifdef DRAVENOR_DDS_SONAME
-    // Never closed: the library's threads and tables live until the process ends.
-    void* handle = dlopen(DRAVENOR_DDS_SONAME, RTLD_NOW | RTLD_LOCAL);
-    if (handle == nullptr) {
-      const char* why = dlerror();
-      lib.failure = std::string(
-                        "double-dummy analysis is not available: the solver could not "
-                        "be loaded (") +
-                    (why ? why : DRAVENOR_DDS_SONAME) + ")";
-      return lib;
-    }
-    if (!bind(lib.set_resources, handle, "SetResources") ||
-        !bind(lib.free_memory, handle, "FreeMemory") ||
-        !bind(lib.calc_all_tables, handle, "CalcAllTables") ||
-        !bind(lib.solve_all_boards, handle, "SolveAllChunksBin") ||
-        !bind(lib.dealer_par, handle, "DealerPar") ||
-        !bind(lib.error_message, handle, "ErrorMessage")) {
-      lib.failure = "double-dummy analysis is not available: " DRAVENOR_DDS_SONAME
-                    " lacks a function of the solver";
-    }
-#else
-    lib.set_resources = &::SetResources;
-    lib.free_memory = &::FreeMemory;
-    lib.calc_all_tables = &::CalcAllTables;
-    lib.solve_all_boards = &::SolveAllChunksBin;
-    lib.dealer_par = &::DealerPar;
-    lib.error_message = &::ErrorMessage;
-#endif
-    return lib;
-  }();
-  return loaded;
+std::string error_text(int code) {
+  char text[80] = {};
+  ErrorMessage(code, text);
+  return std::string(text) + " (" + std::to_string(code) + ")";
 }
 
 // The library's state is one per process: one batch call at a time, and the threads and memory
@@ -192,9 +132,9 @@ int configured_threads = 0;  // 0: not set up
 int configured_memory_mb = 0;
 
 // Sets the library up for `threads` and `memory_mb` unless it already is. Needs solver_mutex.
-void configure(const Library& lib, int threads, int memory_mb) {
+void configure(int threads, int memory_mb) {
   if (configured_threads == threads && configured_memory_mb == memory_mb) return;
-  lib.set_resources(memory_mb, threads);
+  SetResources(memory_mb, threads);
   configured_threads = threads;
   configured_memory_mb = memory_mb;
 }
@@ -211,19 +151,13 @@ void fill_hands(const Deal& deal, Cards& cards) {
 }  // namespace
 
 DoubleDummySolver::~DoubleDummySolver() {
-  const Library& lib = library();
-  if (!lib.failure.empty()) return;
   std::lock_guard<std::mutex> lock(solver_mutex);
   if (configured_threads == 0) return;
-  lib.free_memory();
+  FreeMemory();
   configured_threads = 0;
 }
 
-Status DoubleDummySolver::availability() {
-  const Library& lib = library();
-  if (!lib.failure.empty()) return Status::Error(Status::Code::kBadInput, "", lib.failure);
-  return Status::Ok();
-}
+Status DoubleDummySolver::availability() { return Status::Ok(); }
 
 Status DoubleDummySolver::solve_tables(std::span<const Deal> deals, std::span<DdTable> tables,
                                        const SolveHooks& hooks) {
@@ -233,9 +167,7 @@ Status DoubleDummySolver::solve_tables(std::span<const Deal> deals, std::span<Dd
       return solver_error("deal " + std::to_string(i) + " does not hold 13 cards in each hand");
     }
   }
-  Status status = availability();
-  if (!status.ok()) return status;
-  const Library& lib = library();
+  Status status;
 
   // The library's structures are large (some 40 KB together); they are made once a solve.
   auto in = std::make_unique<ddTableDeals>();
@@ -244,15 +176,15 @@ Status DoubleDummySolver::solve_tables(std::span<const Deal> deals, std::span<Dd
   int all_strains[DDS_STRAINS] = {0, 0, 0, 0, 0};  // 0: solve the strain
 
   std::lock_guard<std::mutex> lock(solver_mutex);
-  configure(lib, threads_, max_memory_mb_);
+  configure(threads_, max_memory_mb_);
   for (std::size_t begin = 0; begin < deals.size(); begin += table_batch_) {
     if (hooks.cancelled && hooks.cancelled()) return cancelled_status();
     const std::size_t end = std::min(deals.size(), begin + table_batch_);
     in->noOfTables = static_cast<int>(end - begin);
     for (std::size_t i = begin; i < end; ++i) fill_hands(deals[i], in->deals[i - begin].cards);
     // Mode -1: no par, which is worked out from the table on its own when wanted.
-    const int code = lib.calc_all_tables(in.get(), -1, all_strains, out.get(), par.get());
-    if (code != RETURN_NO_FAULT) return solver_error(lib.message(code));
+    const int code = CalcAllTables(in.get(), -1, all_strains, out.get(), par.get());
+    if (code != RETURN_NO_FAULT) return solver_error(error_text(code));
     for (std::size_t i = begin; i < end; ++i) {
       const ddTableResults& result = out->results[i - begin];
       for (int strain = 0; strain < kNumStrains; ++strain) {
@@ -281,15 +213,13 @@ Status DoubleDummySolver::solve_leads(std::span<const LeadQuery> leads,
                           " is not a card of the opening leader in a full deal");
     }
   }
-  Status status = availability();
-  if (!status.ok()) return status;
-  const Library& lib = library();
+  Status status;
 
   auto in = std::make_unique<boards>();
   auto out = std::make_unique<solvedBoards>();
 
   std::lock_guard<std::mutex> lock(solver_mutex);
-  configure(lib, threads_, max_memory_mb_);
+  configure(threads_, max_memory_mb_);
   for (std::size_t begin = 0; begin < leads.size(); begin += kMaxLeadBatch) {
     if (hooks.cancelled && hooks.cancelled()) return cancelled_status();
     const std::size_t end = std::min(leads.size(), begin + kMaxLeadBatch);
@@ -311,8 +241,8 @@ Status DoubleDummySolver::solve_leads(std::span<const LeadQuery> leads,
       in->solutions[i - begin] = 1;  // one best card is enough for its score
       in->mode[i - begin] = 1;       // search even when dummy has a single card to play
     }
-    const int code = lib.solve_all_boards(in.get(), out.get(), 1);
-    if (code != RETURN_NO_FAULT) return solver_error(lib.message(code));
+    const int code = SolveAllChunksBin(in.get(), out.get(), 1);
+    if (code != RETURN_NO_FAULT) return solver_error(error_text(code));
     for (std::size_t i = begin; i < end; ++i) {
       const int t = out->solvedBoard[i - begin].score[0];
       if (t < 0 || t > 13) return solver_error("a trick count out of range");
@@ -329,8 +259,6 @@ Status DoubleDummySolver::solve_leads(std::span<const LeadQuery> leads,
 
 Status DoubleDummySolver::par(const DdTable& table, Seat dealer, Vulnerability v, ParResult& par) {
   if (dealer < 0 || dealer > 3) return solver_error("par needs a dealer");
-  Status status = availability();
-  if (!status.ok()) return status;
   ddTableResults results;
   for (int strain = 0; strain < kNumStrains; ++strain) {
     for (int hand = 0; hand < 4; ++hand)
@@ -340,8 +268,8 @@ Status DoubleDummySolver::par(const DdTable& table, Seat dealer, Vulnerability v
   const int vulnerable = v.north_south ? (v.east_west ? 1 : 2) : (v.east_west ? 3 : 0);
   // The library leaves the score alone when the par is a pass.
   parResultsDealer result{};
-  const int code = library().dealer_par(&results, &result, dealer, vulnerable);
-  if (code != RETURN_NO_FAULT) return solver_error(library().message(code));
+  const int code = DealerPar(&results, &result, dealer, vulnerable);
+  if (code != RETURN_NO_FAULT) return solver_error(error_text(code));
   par.ns_score = result.score;
   par.contracts.clear();
   for (int k = 0; k < std::clamp(result.number, 0, 10); ++k) {

@@ -6,7 +6,9 @@
 //
 // The library keeps one state per process: solves from any number of DoubleDummySolver objects
 // and threads are run one batch call at a time, each spread over the solver's threads by the
-// library itself.
+// library itself. Debian's library sets itself up for every processor when a program that links
+// it starts (some milliseconds and megabytes each): it is linked into the programs that analyse
+// only (the dravenor_dd library).
 #pragma once
 
 #include <array>
@@ -124,15 +126,15 @@ class DoubleDummySolver {
   static constexpr std::size_t kMaxTableBatch = 40;
   static constexpr std::size_t kMaxLeadBatch = 200;
 
-  // Cheap: the library is loaded and set up for `options` at the first solve.
+  // Cheap: the library is set up for `options` (SetResources) at the first solve.
   explicit DoubleDummySolver(SolverOptions options = {});
-  // Gives the library's tables back to the system.
+  // Gives the library's tables back to the system; the next solve sets it up again.
   ~DoubleDummySolver();
   DoubleDummySolver(const DoubleDummySolver&) = delete;
   DoubleDummySolver& operator=(const DoubleDummySolver&) = delete;
 
-  // Ok when solving can work: the solver is in the build and its library loads. Otherwise a
-  // kBadInput status saying kDoubleDummyUnavailable, or that the library could not be loaded.
+  // Ok when the solver is in the build; otherwise a kBadInput status saying
+  // kDoubleDummyUnavailable.
   static Status availability();
 
   // The threads a solve asks for (the options' count, or available_cores()).
