@@ -39,9 +39,60 @@ jobs=$(nproc 2>/dev/null || echo 2)
 
 # The Windows build: MinGW-w64 with POSIX threads, googletest's sources, Wine to run the
 # programs, Xvfb, openbox, xdotool and xclip to drive the dialog, icoutils for its icon, xwd and
-# ImageMagick for its picture.
+# ImageMagick for its picture; dpkg-dev and tcl to unpack the solver's and SQLite's sources and
+# make SQLite's one-file form.
 windows_packages=(g++-mingw-w64-x86-64-posix googletest wine wine64 icoutils xvfb openbox xdotool xclip
-                  x11-apps imagemagick)
+                  x11-apps imagemagick dpkg-dev tcl)
+
+# The double-dummy solver (DDS) and SQLite for the Windows programs, from Debian's source
+# packages: fetched once into build-windows/sources/ with an apt configuration of that folder's
+# own (the machine's lists name binary packages only, and its configuration is left alone), the
+# same mirrors as the machine's Debian sources; apt checks what it fetches against the signed
+# lists. Debian serves no debian/ part for dds 2.9.0-9, so its upstream tarball is unpacked as
+# it is. SQLite's one-file form (sqlite3.c) is made by its own build from Debian's patched tree.
+# A later build finds the results and fetches nothing; cmake/windows-libraries.cmake compiles
+# them. Prints the CMake options that name them, or fails saying why.
+windows_sources() {
+  local dir="$PWD/build-windows/sources"
+  local dds="$dir/dds" sqlite="$dir/sqlite"
+  if [ ! -f "$dds/include/dll.h" ] || [ ! -f "$sqlite/sqlite3.c" ]; then
+    local apt_dir="$dir/apt" fetched="$dir/fetched"
+    mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial" "$apt_dir/sources" "$fetched"
+    if [ -f /etc/apt/sources.list.d/debian.sources ]; then
+      sed 's/^Types:.*/Types: deb-src/' /etc/apt/sources.list.d/debian.sources \
+        > "$apt_dir/sources/debian-src.sources"
+    else
+      local codename
+      codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
+      printf 'Types: deb-src\nURIs: http://deb.debian.org/debian\nSuites: %s\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' \
+        "$codename" > "$apt_dir/sources/debian-src.sources"
+    fi
+    local apt=(apt-get -q -o Dir::Etc::SourceList=/dev/null -o "Dir::Etc::SourceParts=$apt_dir/sources"
+               -o "Dir::State::Lists=$apt_dir/lists" -o "Dir::Cache=$apt_dir/cache")
+    [ "$(id -u)" -ne 0 ] || apt+=(-o APT::Sandbox::User=root)
+    if ! ls "$fetched"/dds_*.orig.tar.* >/dev/null 2>&1 || ! ls "$fetched"/sqlite3_*.dsc >/dev/null 2>&1; then
+      "${apt[@]}" update >"$dir/apt.log" 2>&1 || { echo "apt-get update failed, see $dir/apt.log" >&2; return 1; }
+      # apt-get fails on the missing debian/ part of dds; the tarball it did fetch is checked below.
+      (cd "$fetched" && "${apt[@]}" source --download-only dds >>"$dir/apt.log" 2>&1) || true
+      (cd "$fetched" && "${apt[@]}" source --download-only sqlite3 >>"$dir/apt.log" 2>&1) ||
+        { echo "could not fetch sqlite3's sources, see $dir/apt.log" >&2; return 1; }
+    fi
+    local dds_tar
+    dds_tar=$(ls "$fetched"/dds_*.orig.tar.* 2>/dev/null | head -n 1)
+    [ -n "$dds_tar" ] || { echo "could not fetch dds's sources, see $dir/apt.log" >&2; return 1; }
+    rm -rf "$dds" "$dir/sqlite3-source" "$sqlite"
+    mkdir -p "$dds" "$sqlite"
+    tar -xf "$dds_tar" -C "$dds" --strip-components=1
+    dpkg-source -x "$(ls "$fetched"/sqlite3_*.dsc | head -n 1)" "$dir/sqlite3-source" >"$dir/sqlite.log" 2>&1 &&
+      mkdir "$dir/sqlite3-source/build" &&
+      (cd "$dir/sqlite3-source/build" && ../configure && make -j "$jobs" sqlite3.c) >>"$dir/sqlite.log" 2>&1 ||
+      { echo "could not make SQLite's one-file form, see $dir/sqlite.log" >&2; return 1; }
+    cp "$dir/sqlite3-source/build/sqlite3.c" "$dir/sqlite3-source/build/sqlite3.h" \
+       "$dir/sqlite3-source/LICENSE.md" "$sqlite/"
+    rm -rf "$dir/sqlite3-source"
+  fi
+  echo "-DDRAVENOR_DDS_SOURCE_DIR=$dds -DDRAVENOR_SQLITE_SOURCE_DIR=$sqlite"
+}
 
 wine_for_tests() {
   export WINEPREFIX="$PWD/build-windows/wine" WINEDEBUG=-all
@@ -51,7 +102,13 @@ wine_for_tests() {
 
 build_windows() {
   install_missing "${windows_packages[@]}"
-  build build-windows --toolchain cmake/mingw-w64-x86_64.cmake -DDRAVENOR_BENCH=OFF
+  local libraries
+  if ! libraries=$(windows_sources); then
+    echo "warning: the Windows programs are built without double-dummy analysis" >&2
+    libraries=""
+  fi
+  # shellcheck disable=SC2086  # two options, or none
+  build build-windows --toolchain cmake/mingw-w64-x86_64.cmake -DDRAVENOR_BENCH=OFF $libraries
   wine_for_tests
   # The prefix is made once, before the first test needs it.
   [ -f "$WINEPREFIX/system.reg" ] || "$wine" wineboot --init >/dev/null 2>&1
