@@ -80,16 +80,17 @@ windows_sources() {
     local dds_tar
     dds_tar=$(ls "$fetched"/dds_*.orig.tar.* 2>/dev/null | head -n 1)
     [ -n "$dds_tar" ] || { echo "could not fetch dds's sources, see $dir/apt.log" >&2; return 1; }
-    rm -rf "$dds" "$dir/sqlite3-source" "$sqlite"
+    # The solver's code and licence only (the tarball also holds its documents and test hands).
+    local source="$fetched/sqlite3-source"
+    rm -rf "$dds" "$sqlite" "$source"
     mkdir -p "$dds" "$sqlite"
-    tar -xf "$dds_tar" -C "$dds" --strip-components=1
-    dpkg-source -x "$(ls "$fetched"/sqlite3_*.dsc | head -n 1)" "$dir/sqlite3-source" >"$dir/sqlite.log" 2>&1 &&
-      mkdir "$dir/sqlite3-source/build" &&
-      (cd "$dir/sqlite3-source/build" && ../configure && make -j "$jobs" sqlite3.c) >>"$dir/sqlite.log" 2>&1 ||
+    tar -xf "$dds_tar" -C "$dds" --strip-components=1 --wildcards '*/src' '*/include' '*/LICENSE'
+    dpkg-source -x "$(ls "$fetched"/sqlite3_*.dsc | head -n 1)" "$source" >"$dir/sqlite.log" 2>&1 &&
+      mkdir "$source/build" &&
+      (cd "$source/build" && ../configure && make -j "$jobs" sqlite3.c) >>"$dir/sqlite.log" 2>&1 ||
       { echo "could not make SQLite's one-file form, see $dir/sqlite.log" >&2; return 1; }
-    cp "$dir/sqlite3-source/build/sqlite3.c" "$dir/sqlite3-source/build/sqlite3.h" \
-       "$dir/sqlite3-source/LICENSE.md" "$sqlite/"
-    rm -rf "$dir/sqlite3-source"
+    cp "$source/build/sqlite3.c" "$source/build/sqlite3.h" "$source/LICENSE.md" "$sqlite/"
+    rm -rf "$source"
   fi
   echo "-DDRAVENOR_DDS_SOURCE_DIR=$dds -DDRAVENOR_SQLITE_SOURCE_DIR=$sqlite"
 }

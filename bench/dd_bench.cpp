@@ -203,11 +203,12 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "dravenor-dd-bench: %s\n", status.ToString().c_str());
       return 1;
     }
-    std::printf("engine %s (batch %zu): %.3f s; tables solved %zu, from the cache %zu; leads "
-                "solved %zu, from the cache %zu\n",
-                round == 0 ? "cold" : "warm", DoubleDummySolver(options).table_batch(),
-                engine_s[round], counts.tables_solved, counts.tables_from_cache,
-                counts.leads_solved, counts.leads_from_cache);
+    std::printf(
+        "engine %s (batch %zu): %.3f s; tables solved %zu, from the cache %zu; leads "
+        "solved %zu, from the cache %zu\n",
+        round == 0 ? "cold" : "warm", DoubleDummySolver(options).table_batch(), engine_s[round],
+        counts.tables_solved, counts.tables_from_cache, counts.leads_solved,
+        counts.leads_from_cache);
     for (std::size_t i = 0; i < library.size(); ++i) {
       if (answers.table(deals[i]) == nullptr || !(*answers.table(deals[i]) == library[i])) {
         std::fprintf(stderr, "dravenor-dd-bench: deal %zu differs from the library's\n", i);

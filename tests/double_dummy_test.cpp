@@ -270,20 +270,31 @@ TEST(DoubleDummy, ParScores) {
   // East-West's five diamonds doubled, two down (300), beats North-South's four spades (420).
   const DdTable sacrifice =
       table_of({{{Strain::kSpades, kNorth}, 10}, {{Strain::kDiamonds, kEast}, 9}});
-  const std::vector<Deal> deals = {suits_deal(), rotated(suits_deal())};
-  const std::vector<DdTable> solved = solve(deals);
-  const struct {
+  struct Case {
     DdTable table;
     Seat dealer;
     Vulnerability v;
     int score;
     std::vector<std::string> contracts;
-  } cases[] = {
+  };
+  const auto check = [](const std::vector<Case>& cases) {
+    for (const Case& c : cases) {
+      ParResult par;
+      ASSERT_TRUE(DoubleDummySolver::par(c.table, c.dealer, c.v, par).ok());
+      EXPECT_EQ(par.ns_score, c.score) << c.contracts[0];
+      EXPECT_EQ(par.contracts, c.contracts) << c.score;
+    }
+  };
+  // Before anything is solved in this process: par needs no set-up of the solver.
+  check({
       {nobody, kNorth, none, 0, {"pass"}},
       {hearts_game, kEast, none, 420, {"4H-NS"}},
       {hearts_game, kEast, ns, 620, {"4H-NS"}},
       {hearts_game, kEast, ew, 420, {"4H-NS"}},
       {sacrifice, kNorth, none, 300, {"5D*-EW-2"}},
+  });
+  const std::vector<DdTable> solved = solve({suits_deal(), rotated(suits_deal())});
+  check({
       // The suits deal: North-South's grand slam in spades outranks East-West's in hearts.
       {solved[0], kNorth, none, 1510, {"7S-NS"}},
       {solved[0], kEast, ns, 2210, {"7S-NS"}},
@@ -292,13 +303,7 @@ TEST(DoubleDummy, ParScores) {
       // Turned round: the spades are East's, the grand slam East-West's.
       {solved[1], kNorth, ns, -1510, {"7S-EW"}},
       {solved[1], kNorth, ew, -2210, {"7S-EW"}},
-  };
-  for (const auto& c : cases) {
-    ParResult par;
-    ASSERT_TRUE(DoubleDummySolver::par(c.table, c.dealer, c.v, par).ok());
-    EXPECT_EQ(par.ns_score, c.score) << c.contracts[0];
-    EXPECT_EQ(par.contracts, c.contracts) << c.score;
-  }
+  });
   ParResult par;
   EXPECT_EQ(DoubleDummySolver::par(nobody, kNoDealer, none, par).code(), Status::Code::kBadInput);
 }
