@@ -65,6 +65,14 @@ double seconds_since(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// The process's processor time so far, all threads, user and system.
+double cpu_seconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+         (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 long peak_rss_kb() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
@@ -169,12 +177,14 @@ int main(int argc, char** argv) {
   double library_s = 0;
   if (only != "engine") {
     const auto start = std::chrono::steady_clock::now();
+    const double cpu = cpu_seconds();
     if (!library_tables(deals, threads, library_batch, library)) {
       std::fprintf(stderr, "dravenor-dd-bench: the library failed\n");
       return 1;
     }
     library_s = seconds_since(start);
-    std::printf("library CalcAllTables, %zu a call: %.2f s\n", library_batch, library_s);
+    std::printf("library CalcAllTables, %zu a call: %.3f s (CPU %.3f s)\n", library_batch,
+                library_s, cpu_seconds() - cpu);
   }
   if (only == "library") {
     std::printf("peak RSS %.1f MB\n", peak_rss_kb() / 1024.0);
@@ -192,6 +202,7 @@ int main(int argc, char** argv) {
   for (int round = 0; round < (only == "engine" ? 1 : 2); ++round) {
     std::unique_ptr<DdCache> cache;
     const auto start = std::chrono::steady_clock::now();
+    const double cpu = cpu_seconds();
     Status status = DdCache::open(cache_path, notices, cache);
     DdAnswers answers;
     DdRunCounts counts;
@@ -199,15 +210,16 @@ int main(int argc, char** argv) {
       status = solve_double_dummy(request, cache.get(), options, notices, {}, answers, &counts);
     }
     engine_s[round] = seconds_since(start);
+    const double engine_cpu = cpu_seconds() - cpu;
     if (!status.ok()) {
       std::fprintf(stderr, "dravenor-dd-bench: %s\n", status.ToString().c_str());
       return 1;
     }
     std::printf(
-        "engine %s (batch %zu): %.3f s; tables solved %zu, from the cache %zu; leads "
-        "solved %zu, from the cache %zu\n",
+        "engine %s (batch %zu): %.3f s (CPU %.3f s); tables solved %zu, from the cache %zu; "
+        "leads solved %zu, from the cache %zu\n",
         round == 0 ? "cold" : "warm", DoubleDummySolver(options).table_batch(), engine_s[round],
-        counts.tables_solved, counts.tables_from_cache, counts.leads_solved,
+        engine_cpu, counts.tables_solved, counts.tables_from_cache, counts.leads_solved,
         counts.leads_from_cache);
     for (std::size_t i = 0; i < library.size(); ++i) {
       if (answers.table(deals[i]) == nullptr || !(*answers.table(deals[i]) == library[i])) {

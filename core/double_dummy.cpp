@@ -263,8 +263,12 @@ Status DoubleDummySolver::par(const DdTable& table, Seat dealer, Vulnerability v
   if (dealer < 0 || dealer > 3) return solver_error("par needs a dealer");
   ddTableResults results;
   for (int strain = 0; strain < kNumStrains; ++strain) {
-    for (int hand = 0; hand < 4; ++hand)
-      results.resTable[strain][hand] = table.tricks[strain][hand];
+    for (int hand = 0; hand < 4; ++hand) {
+      // The library indexes its score tables by these counts.
+      const int t = table.tricks[strain][hand];
+      if (t < 0 || t > 13) return solver_error("a trick count out of range");
+      results.resTable[strain][hand] = t;
+    }
   }
   // The solver's vulnerability: 0 none, 1 both, 2 North-South, 3 East-West.
   const int vulnerable = v.north_south ? (v.east_west ? 1 : 2) : (v.east_west ? 3 : 0);

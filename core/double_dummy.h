@@ -99,6 +99,7 @@ struct ParResult {
 int available_cores();
 
 // What a long solve tells its caller, and how the caller stops it. Any of the three may be empty.
+// They are called from the solving thread while it holds the library: they must not solve.
 struct SolveHooks {
   // Polled before each batch; true stops the solve with a kCancelled status. What the earlier
   // batches solved stays in the results (and `solved` has been told of it).
@@ -154,8 +155,8 @@ class DoubleDummySolver {
   Status solve_leads(std::span<const LeadQuery> leads, std::span<std::int8_t> tricks,
                      const SolveHooks& hooks = {});
 
-  // The par of `table` for `dealer` (0..3) and `v` into `par`. Fails when the solver is not
-  // available or `dealer` is not a seat.
+  // The par of `table` for `dealer` (0..3) and `v` into `par`; microseconds, from any thread.
+  // Fails when the solver is not available, `dealer` is not a seat or a count is not 0..13.
   static Status par(const DdTable& table, Seat dealer, Vulnerability v, ParResult& par);
 
  private:

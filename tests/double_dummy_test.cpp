@@ -306,6 +306,9 @@ TEST(DoubleDummy, ParScores) {
   });
   ParResult par;
   EXPECT_EQ(DoubleDummySolver::par(nobody, kNoDealer, none, par).code(), Status::Code::kBadInput);
+  DdTable too_many = nobody;
+  too_many.tricks[0][0] = 14;
+  EXPECT_EQ(DoubleDummySolver::par(too_many, kNorth, none, par).code(), Status::Code::kBadInput);
 }
 
 }  // namespace
