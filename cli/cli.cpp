@@ -21,7 +21,7 @@ constexpr const char* kProgram = "dravenor-report";
 // described by their title.
 std::string describe_notice(const std::string& text, const std::string& title) {
   if (text == "Error") return title;
-  if (title.empty() || title == "ERROR") return text;
+  if (title.empty() || title == "ERROR" || title == "Warning") return text;
   return text + " (" + title + ")";
 }
 
@@ -135,6 +135,9 @@ int run_cli(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   app.add_option("--min-boards", options.min_boards,
                  "Leave out of the HTML auction trees the nodes of fewer boards (default 1)")
       ->check(CLI::Range(std::uint32_t{1}, UINT32_MAX));
+  app.add_option("--boards", options.boards_path,
+                 "Write every counted board to this file as well, in the same run: PBN for a name "
+                 "ending in .pbn, CSV for any other (- for standard output)");
   app.add_flag("--teams", options.teams,
                "Count team matches (vugraph files of two rooms), their IMPs worked out from "
                "both rooms' results");
@@ -157,6 +160,12 @@ int run_cli(const std::vector<std::string>& args, std::ostream& out, std::ostrea
       throw CLI::ValidationError("--opponent", "may be given at most twice");
     if (!list && output.empty()) {
       throw CLI::ValidationError("--output", "the report file must be named");
+    }
+    if (app.count("--boards") > 0 && options.boards_path.empty()) {
+      throw CLI::ValidationError("--boards", "the board file must be named");
+    }
+    if (!options.boards_path.empty() && options.boards_path == output) {
+      throw CLI::ValidationError("--boards", "must name another file than --output");
     }
   } catch (const CLI::ParseError& e) {
     const int code = app.exit(e, out, err);

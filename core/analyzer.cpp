@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "ascii.h"
+#include "board_export.h"
 #include "folder_run.h"
 #include "html_report.h"
 #include "json_report.h"
@@ -19,12 +20,22 @@ namespace {
 FolderOptions folder_options(const ReportOptions& options) {
   FolderOptions folder;
   folder.threads = options.threads;
-  folder.reading.teams = options.teams;
+  folder.reading = reading_for(options);
   folder.skip_bad = options.skip_bad;
   return folder;
 }
 
 }  // namespace
+
+ReadOptions reading_for(const ReportOptions& options) {
+  ReadOptions reading;
+  reading.teams = options.teams;
+  const bool exporting = !options.boards_path.empty();
+  reading.keep_records = options.format != ReportFormat::kText || exporting;
+  reading.keep_play =
+      exporting && export_format_for_path(options.boards_path) == ExportFormat::kPbn;
+  return reading;
+}
 
 void write_report(const BoardSet& g_files, const ReportHeading& heading, ReportFormat format,
                   Notifier& notices, const TextSink& sink) {
@@ -32,10 +43,10 @@ void write_report(const BoardSet& g_files, const ReportHeading& heading, ReportF
   std::unique_ptr<FigureSink> renderer;
   switch (format) {
     case ReportFormat::kText: renderer = std::make_unique<TextReport>(out); break;
-    case ReportFormat::kHtml: renderer = std::make_unique<HtmlReport>(heading, out); break;
-    case ReportFormat::kJson: renderer = std::make_unique<JsonReport>(heading, out); break;
+    case ReportFormat::kHtml: renderer = std::make_unique<HtmlReport>(heading, g_files, out); break;
+    case ReportFormat::kJson: renderer = std::make_unique<JsonReport>(heading, g_files, out); break;
   }
-  compute_figures(g_files, *renderer, notices);
+  compute_figures(g_files, *renderer, notices, !heading.players.partner.empty());
 }
 
 std::string current_time_text() {
@@ -71,8 +82,13 @@ Status generate_report(const std::string& lin_directory, const Players& players,
   heading.skipped = g_files.skipped;
   const WriteMode mode =
       options.format == ReportFormat::kText ? WriteMode::kText : WriteMode::kBytes;
-  return files.write_file(output_path, mode, [&](const TextSink& sink) {
+  status = files.write_file(output_path, mode, [&](const TextSink& sink) {
     write_report(g_files, heading, options.format, observer, sink);
+  });
+  if (!status.ok() || options.boards_path.empty()) return status;
+  const ExportFormat export_format = export_format_for_path(options.boards_path);
+  return files.write_file(options.boards_path, WriteMode::kBytes, [&](const TextSink& sink) {
+    write_board_export(g_files, export_format, sink);
   });
 }
 
@@ -82,6 +98,7 @@ Status list_players(const std::string& lin_directory, FileSystem& files, RunObse
   names.clear();
   FolderOptions folder = folder_options(options);
   folder.reading.keep_names = true;
+  folder.reading.keep_records = folder.reading.keep_play = false;
   BoardSet g_files;
   // No one is looked for: the names are all that is wanted.
   const Status status = read_folder(lin_directory, Players{}, files, observer, g_files, folder);

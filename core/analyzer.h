@@ -23,6 +23,9 @@ struct ReportOptions {
   std::string made_at;           // when the report was made, as shown; empty: now, in UTC
   bool teams = false;            // team matches in the vugraph layout count (team_match.h)
   bool skip_bad = false;         // broken files are left out and listed instead of failing
+  // Where every counted board goes as well, in the same run (".pbn" PBN, anything else CSV);
+  // empty: nowhere.
+  std::string boards_path;
 };
 
 // Renders the figures of `g_files` in `format`, handing the text to `sink` in pieces. The
@@ -30,13 +33,19 @@ struct ReportOptions {
 void write_report(const BoardSet& g_files, const ReportHeading& heading, ReportFormat format,
                   Notifier& notices, const TextSink& sink);
 
+// The reading a report in `options` needs: the boards' records for the HTML and JSON formats and
+// for the board export, every card played for a PBN export.
+ReadOptions reading_for(const ReportOptions& options);
+
 // Reads the LIN files of `lin_directory` in name order and writes the report about `players` to
 // `output_path` (taken as `files` takes it: the command line's "-" is standard output) in place
 // of any earlier file there; the notices, the progress and the cancelling go through `observer`.
 // Fails without touching the output on a folder that cannot be read, a LIN file that cannot be
 // read or is malformed (unless options.skip_bad), or a cancelled run; an earlier report survives
-// every failure. `summary`, when given, receives what was read once the folder has been read,
-// whether or not the report could then be written.
+// every failure. With options.boards_path, the board export is written after the report, the
+// same way; when it cannot be, the run fails naming it (the report stays written). `summary`, when
+// given, receives what was read once the folder has been read, whether or not the report could then
+// be written.
 Status generate_report(const std::string& lin_directory, const Players& players,
                        const std::string& output_path, FileSystem& files, RunObserver& observer,
                        const ReportOptions& options = {}, RunSummary* summary = nullptr);

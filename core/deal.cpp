@@ -121,13 +121,45 @@ std::string pbn_deal(const Deal& deal) {
   return text;
 }
 
+namespace {
+
+// What the four cards of one byte of a deal add to one seat's hand, packed: the high-card points
+// in bits 0-5, then the four suit lengths in four bits each. Sums of thirteen such never carry
+// from one field into the next (37 points at most, 13 cards a suit).
+struct FactTable {
+  std::uint32_t add[13][256][4];
+
+  FactTable() : add{} {
+    for (int byte = 0; byte < 13; ++byte) {
+      for (int value = 0; value < 256; ++value) {
+        for (int j = 0; j < 4; ++j) {
+          const int card = 4 * byte + j;
+          if (card >= 52) continue;
+          const int seat = (value >> (2 * j)) & 3;
+          const int rank = rank_of(static_cast<Card>(card));
+          const std::uint32_t points = rank > 10 ? static_cast<std::uint32_t>(rank - 10) : 0;
+          add[byte][value][seat] += points + (1u << (6 + 4 * suit_of(static_cast<Card>(card))));
+        }
+      }
+    }
+  }
+};
+
+const FactTable& fact_table() {
+  static const FactTable table;
+  return table;
+}
+
+}  // namespace
+
 HandFacts hand_facts(const Deal& deal, Seat seat) {
+  const FactTable& table = fact_table();
+  std::uint32_t packed = 0;
+  for (int byte = 0; byte < 13; ++byte) packed += table.add[byte][deal.packed[byte]][seat & 3];
   HandFacts facts;
-  for (Card card = 0; card < 52; ++card) {
-    if (deal.owner(card) != seat) continue;
-    ++facts.lengths[suit_of(card)];
-    const int rank = rank_of(card);
-    if (rank > 10) facts.hcp = static_cast<std::uint8_t>(facts.hcp + rank - 10);
+  facts.hcp = static_cast<std::uint8_t>(packed & 0x3F);
+  for (int suit = 0; suit < 4; ++suit) {
+    facts.lengths[suit] = static_cast<std::uint8_t>((packed >> (6 + 4 * suit)) & 0xF);
   }
   std::array<std::uint8_t, 4> shape = facts.lengths;
   std::sort(shape.begin(), shape.end(), std::greater<>());

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "ascii.h"
 #include "lin_fields.h"
 #include "numbers.h"
 
@@ -48,6 +49,16 @@ class FieldCursor {
     return false;
   }
 
+  // The value right after the field just read, as written: up to the next '|', empty when a
+  // '|' follows at once. The cursor does not move.
+  std::string_view raw_value() const {
+    if (p_ >= end_) return {};
+    const char* start = p_ + 1;
+    const char* stop = start;
+    while (stop < end_ && *stop != '|') ++stop;
+    return std::string_view(start, static_cast<std::size_t>(stop - start));
+  }
+
  private:
   const char* p_;
   const char* end_;
@@ -55,6 +66,13 @@ class FieldCursor {
 
 // The fields a board line is read by, by position: up to and including the vulnerability.
 constexpr std::size_t kLeadingFields = 12;
+
+// The board's number in its `qx` id: the digits after the first letter ("o12" -> "12").
+std::string_view board_digits(std::string_view id) {
+  std::size_t n = 1;
+  while (n < id.size() && id[n] >= '0' && id[n] <= '9') ++n;
+  return id.size() > 1 ? id.substr(1, n - 1) : std::string_view();
+}
 
 }  // namespace
 
@@ -66,6 +84,7 @@ Status read_imp_pairs(std::string_view text, const std::string& file_name, const
   std::vector<std::string_view> fields;
   std::vector<std::string_view> items;
   std::vector<std::string> names(4);
+  const bool keep_names = options.keep_names || options.keep_records;
 
   std::size_t pos = 0;
   while (pos < text.size()) {
@@ -96,6 +115,7 @@ Status read_imp_pairs(std::string_view text, const std::string& file_name, const
       }
       file.num_boards = parse_int(items[4]);
       file.imp_pairs = true;
+      file.event.assign(items[0]);
     } else if (tag == "rs") {
       split_fields(value, ",", items);
       if (static_cast<std::int64_t>(items.size()) != file.num_boards) {
@@ -139,7 +159,7 @@ Status read_imp_pairs(std::string_view text, const std::string& file_name, const
         }
         names_by_seat(items, 0, names);
         board.player_seat = find_player_seat(players, names);
-        if (options.keep_names) {
+        if (keep_names) {
           file.names.resize(file.boards.size());
           std::copy(names.begin(), names.end(), file.names[k].begin());
         }
@@ -150,11 +170,52 @@ Status read_imp_pairs(std::string_view text, const std::string& file_name, const
         if (fields.size() > 11) board.vulnerability = fields[11][0];
         // Each field "mb" is followed by a call token; an "mb" that ends the line is ignored.
         std::string_view token;
-        while (fields.size() == kLeadingFields && cursor.skip_to_mb() && cursor.next(token)) {
-          Bid bid;
-          Status status = parse_bid(token, bid);
-          if (!status.ok()) return status.WithFile(file_name);
-          board.auction.push_back(bid);
+        if (!options.keep_records) {
+          while (fields.size() == kLeadingFields && cursor.skip_to_mb() && cursor.next(token)) {
+            Bid bid;
+            Status status = parse_bid(token, bid);
+            if (!status.ok()) return status.WithFile(file_name);
+            board.auction.push_back(bid);
+          }
+        } else {
+          file.extras.resize(file.boards.size());
+          BoardExtras& extras = file.extras[k];
+          extras.board.assign(board_digits(fields.size() > 1 ? fields[1] : std::string_view()));
+          if (fields.size() > 6)
+            extras.deal_valid = parse_lin_deal(fields[6].substr(1), extras.deal);
+          // The same calls as above, field by field, and besides them each call's explanation
+          // and the first card played, taken as written after their tags. Peeking at those
+          // values leaves every field to be looked at as the calls are found.
+          bool lead_seen = false;
+          bool play_broken = !options.keep_play;
+          for (std::string_view field; fields.size() == kLeadingFields && cursor.next(field);) {
+            if (field == "mb") {
+              if (!cursor.next(token)) break;
+              Bid bid;
+              Status status = parse_bid(token, bid);
+              if (!status.ok()) return status.WithFile(file_name);
+              board.auction.push_back(bid);
+            } else if (field == "an" && !board.auction.empty()) {
+              const auto call = static_cast<std::uint16_t>(board.auction.size() - 1);
+              if (!extras.explanations.empty() && extras.explanations.back().first == call) {
+                extras.explanations.back().second.assign(cursor.raw_value());
+              } else {
+                extras.explanations.emplace_back(call, std::string(cursor.raw_value()));
+              }
+            } else if (field == "pc") {
+              const std::string_view card_text = cursor.raw_value();
+              if (!lead_seen) {
+                lead_seen = true;
+                for (const char c : card_text) extras.lead += ascii_upper(c);
+              }
+              if (!play_broken) {
+                // A card that names no card ends what is kept of the play.
+                const Card card = card_text.size() == 2 ? parse_card(card_text) : kNoCard;
+                play_broken = card == kNoCard;
+                if (!play_broken) extras.play.push_back(card);
+              }
+            }
+          }
         }
       }
       ++k;

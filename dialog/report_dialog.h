@@ -66,7 +66,6 @@ inline constexpr const char* kNoPlayerText =
 inline constexpr const char* kDoneText = "Report successfully generated.";
 inline constexpr const char* kDoneTitle = "Done!";
 inline constexpr const char* kSkippedTitle = "Skipped files";
-inline constexpr const char* kWarningTitle = "Warning";
 // The most skipped files a box lists; a last line says how many more there were.
 inline constexpr std::size_t kMostSkippedListed = 20;
 

@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <random>
 #include <regex>
 #include <set>
@@ -27,6 +28,7 @@
 #include <vector>
 
 #include "test_support.h"
+#include "text_encoding.h"
 #include "version.h"
 
 namespace dravenor {
@@ -45,6 +47,23 @@ std::string html_report(MemoryFolder& platform, const Players& players,
   options.format = ReportFormat::kHtml;
   options.min_boards = min_boards;
   return testing::report_text(platform, players, options);
+}
+
+constexpr std::string_view kIslandStart = "<pre id=\"board-data\" hidden>";
+
+// The page's data island: the JSON document of the boards it shows; null when there is none.
+nlohmann::json island_of(const std::string& html) {
+  const std::size_t start = html.find(kIslandStart);
+  if (start == std::string::npos) return nullptr;
+  const std::size_t from = start + kIslandStart.size();
+  return nlohmann::json::parse(html.substr(from, html.find("</pre>", from) - from));
+}
+
+// The page without its data island: what a reader sees.
+std::string without_island(std::string html) {
+  const std::size_t start = html.find(kIslandStart);
+  if (start != std::string::npos) html.erase(start, html.find("</pre>", start) + 6 - start);
+  return html;
 }
 
 std::size_t count_of(const std::string& text, const std::string& piece) {
@@ -119,7 +138,8 @@ std::vector<NodeView> kept_nodes(const std::vector<NodeView>& all, long long min
 // <details> with what it says and the <details> it sits in.
 std::vector<NodeView> page_nodes(const std::string& html) {
   static const std::regex kTag(R"(<(/?)(section|details)\b([^>]*)>)");
-  static const std::regex kRow(R"(<tr><td>([^<]*)(?:</td>)?<td>[^<]*(?:</td>)?<td>(\d+))");
+  static const std::regex kRow(
+      R"(<tr(?: data-[^>]*)?><td>([^<]*)(?:</td>)?<td>[^<]*(?:</td>)?<td>(\d+))");
   static const std::regex kAuction(R"re( data-auction="([^"]*)")re");
   static const std::regex kBoards(R"re( data-boards="(\d+)")re");
   static const std::regex kDealer(R"re( data-dealer="([^"]*)")re");
@@ -249,12 +269,16 @@ TEST(HtmlReport, FiguresAsPeopleReadThem) {
   // The player (South) and the partner (North) declare once each, East once, one board passed
   // out; each of the four seats deals once.
   MemoryFolder platform;
-  platform.files["a.lin"] = lin_text({
-      {"3NS=", "2.5", "", "sam,x,y,z", '1', "1N p p p"},        // sam deals and opens 1N
-      {"4SN=", "", "1.5", "sam,x,y,z", '3', "1S p 4S p p p"},   // the partner deals: 1S
-      {"3NE-1", "0.5", "", "sam,x,y,z", '2', "p 1C 1N p p p"},  // West passes, the partner 1C
-      {"P", "", "", "sam,x,y,z", '4', "p p p p"},               // East passes, sam passes
-  });
+  // The first two boards have real cards (sam South 18 points 1-2-3-7, the partner North 12
+  // points 3-6-4-0), the other two none that make a deal.
+  platform.files["a.lin"] = lin_text(
+      {
+          {"3NS=", "2.5", "", "sam,x,y,z", '1', "1N p p p"},        // sam deals and opens 1N
+          {"4SN=", "", "1.5", "sam,x,y,z", '3', "1S p 4S p p p"},   // the partner deals: 1S
+          {"3NE-1", "0.5", "", "sam,x,y,z", '2', "p 1C 1N p p p"},  // West passes, the partner 1C
+          {"P", "", "", "sam,x,y,z", '4', "p p p p"},               // East passes, sam passes
+      },
+      "IMP Pairs", {testing::kSomeDeal, testing::kSomeDeal});
   const std::string html = html_report(platform, kSamAlone);
   const char* const lines[] = {
       "<tr><th>Declaring<td class=p>1.00<td>2<td class=p>0.50<td>66.67 %",
@@ -263,21 +287,34 @@ TEST(HtmlReport, FiguresAsPeopleReadThem) {
       "<tr><th>Player as declarer<td class=p>2.50<td>1<td class=p>2.50<td>33.33 %",
       "<tr><th>Partner as declarer<td class=n>-1.50<td>1<td class=n>-1.50<td>33.33 %",
       // The openings: only calls that occurred, in call order.
+      // The openings: only calls that occurred, in call order, each row leading to its boards
+      // (their indexes in reading order) and showing the opener's hands.
       "<div><h3>Player (2 openings)</h3>\n<table><tr><th>Opening<th>Boards<th>Frequency (%)"
-      "<th>Average IMPs<th>Contribution\n<tr><td>1N<td>1<td>50.00<td class=p>2.50<td class=p>1.25\n"
-      "<tr><td>P<td>1<td>50.00<td>0.00<td>0.00\n</table>",
+      "<th>Average IMPs<th>Contribution<th>HCP<th>Shape\n"
+      "<tr data-b=\"0\"><td>1N<td>1<td>50.00<td class=p>2.50<td class=p>1.25"
+      "<td>18 (18.0)<td>1.0-2.0-3.0-7.0 bal. 0%\n"
+      "<tr data-b=\"3\"><td>P<td>1<td>50.00<td>0.00<td>0.00<td>\u2013<td>\u2013\n</table>",
       "<div><h3>Partner (2 openings)</h3>\n<table><tr><th>Opening<th>Boards<th>Frequency (%)"
-      "<th>Average IMPs<th>Contribution\n<tr><td>1C<td>1<td>50.00<td class=p>0.50<td class=p>0.25\n"
-      "<tr><td>1S<td>1<td>50.00<td class=n>-1.50<td class=n>-0.75\n</table>",
+      "<th>Average IMPs<th>Contribution<th>HCP<th>Shape\n"
+      "<tr data-b=\"2\"><td>1C<td>1<td>50.00<td class=p>0.50<td class=p>0.25<td>\u2013<td>\u2013\n"
+      "<tr data-b=\"1\"><td>1S<td>1<td>50.00<td class=n>-1.50<td class=n>-0.75"
+      "<td>12 (12.0)<td>3.0-6.0-4.0-0.0 bal. 0%\n</table>",
       "<div><h3>Both (4 openings)</h3>\n<table><tr><th>Opening<th>Boards<th>Frequency (%)"
-      "<th>Average IMPs<th>Contribution\n<tr><td>1C<td>1<td>25.00<td class=p>0.50<td class=p>0.12\n"
-      "<tr><td>1S<td>1<td>25.00<td class=n>-1.50<td class=n>-0.38\n"
-      "<tr><td>1N<td>1<td>25.00<td class=p>2.50<td class=p>0.62\n"
-      "<tr><td>P<td>1<td>25.00<td>0.00<td>0.00\n</table>",
-      // A tree row: who made the call, seen from the dealer and the position.
+      "<th>Average IMPs<th>Contribution<th>HCP<th>Shape\n"
+      "<tr data-b=\"2\"><td>1C<td>1<td>25.00<td class=p>0.50<td class=p>0.12<td>\u2013<td>\u2013\n"
+      "<tr data-b=\"1\"><td>1S<td>1<td>25.00<td class=n>-1.50<td class=n>-0.38"
+      "<td>12 (12.0)<td>3.0-6.0-4.0-0.0 bal. 0%\n"
+      "<tr data-b=\"0\"><td>1N<td>1<td>25.00<td class=p>2.50<td class=p>0.62"
+      "<td>18 (18.0)<td>1.0-2.0-3.0-7.0 bal. 0%\n"
+      "<tr data-b=\"3\"><td>P<td>1<td>25.00<td>0.00<td>0.00<td>\u2013<td>\u2013\n</table>",
+      // A tree row: who made the call, seen from the dealer and the position, and with what.
       "<details data-auction=\"\" data-boards=\"1\" open><summary>Start <i>1 board</i></summary>\n"
-      "<table><tr><th>Call<th>By<th>Boards<th>%<th>Avg IMPs\n"
-      "<tr><td>P<td>LHO<td>1<td>100.00<td class=p>0.50\n</table>",
+      "<table><tr><th>Call<th>By<th>Boards<th>%<th>Avg IMPs<th>HCP<th>Shape\n"
+      "<tr data-b=\"2\"><td>P<td>LHO<td>1<td>100.00<td class=p>0.50<td>\u2013<td>\u2013\n</table>",
+      "<details data-auction=\"\" data-boards=\"1\" open><summary>Start <i>1 board</i></summary>\n"
+      "<table><tr><th>Call<th>By<th>Boards<th>%<th>Avg IMPs<th>HCP<th>Shape\n"
+      "<tr data-b=\"1\"><td>1S<td>Partner<td>1<td>100.00<td class=n>-1.50"
+      "<td>12 (12.0)<td>3.0-6.0-4.0-0.0 bal. 0%\n</table>",
       // The charts: bars coloured by the sign from a zero line in the middle, as long as their
       // figures (the largest filling half the room), the figure beyond each bar's end.
       ">1C</text><rect class=\"p\" x=\"180.0\" y=\"3.0\" width=\"36.0\" height=\"11.0\"/>"
@@ -293,7 +330,7 @@ TEST(HtmlReport, FiguresAsPeopleReadThem) {
   tiny.files["a.lin"] = lin_text({{"3NS=", "", "0.004", "sam,x,y,z", '1', "1N p p p"}});
   const std::string small = html_report(tiny, kSamAlone);
   EXPECT_NE(small.find("<tr><th>Declaring<td>0.00<td>1<td>0.00<td>100.00 %"), std::string::npos);
-  EXPECT_EQ(small.find("-0.00"), std::string::npos);
+  EXPECT_EQ(without_island(small).find("-0.00"), std::string::npos);
 
   // With nothing counted every quotient is a dash.
   MemoryFolder empty;
@@ -328,9 +365,16 @@ TEST(HtmlReport, NamesAreOnlyText) {
     const std::string opponent = name + "2";
     platform.files["a.lin"] =
         lin_text({{"3NS=", "1", "", name + ",x,y," + opponent, '1', "1N p 2N p 3N p p p"}});
-    const std::string html = html_report(platform, {name, "y", opponent, "x"});
+    const std::string page = html_report(platform, {name, "y", opponent, "x"});
+    const std::string html = without_island(page);
     // The title, the headline, the player's and an opponent's entries.
     EXPECT_EQ(count_of(html, expected), 4u);
+    // The island holds the names as JSON, none of its text markup.
+    const std::string island = page.substr(page.find(kIslandStart) + kIslandStart.size());
+    EXPECT_EQ(island.substr(0, island.find("</pre>")).find_first_of("<&"), std::string::npos);
+    const nlohmann::json boards = island_of(page);
+    EXPECT_EQ(boards["t"][0][3].get<std::string>(), testing::cat({as_utf8(name)}));
+    EXPECT_EQ(boards["t"][0][2].get<std::string>(), as_utf8(opponent));
     EXPECT_NE(html.find("<title>dravenor report: " + expected + "</title>"), std::string::npos);
     EXPECT_NE(html.find("<dt>Opponents<dd>" + expected + "2, x\n"), std::string::npos);
     EXPECT_EQ(count_of(html, "<script"), 1u);
@@ -532,10 +576,11 @@ TEST_F(HtmlInBrowser, HostileNamesStayText) {
   static const std::regex kStartTag(R"(<([a-zA-Z][a-zA-Z0-9]*)([^>]*)>)");
   static const std::regex kHandler(R"(\son[a-z]+\s*=)", std::regex::icase);
   const std::set<std::string> allowed = {
-      "html",  "head", "meta",    "title",   "style",  "body",       "header", "h1",      "h2",
-      "h3",    "dl",   "dt",      "dd",      "ul",     "li",         "i",      "section", "table",
-      "tbody", "tr",   "th",      "td",      "figure", "figcaption", "svg",    "line",    "text",
-      "rect",  "p",    "details", "summary", "div",    "button",     "label",  "input",   "script"};
+      "html",    "head",  "meta",  "title",  "style",    "body",    "header",  "h1",
+      "h2",      "h3",    "dl",    "dt",     "dd",       "ul",      "li",      "i",
+      "section", "table", "tbody", "tr",     "th",       "td",      "figure",  "figcaption",
+      "svg",     "line",  "text",  "rect",   "p",        "details", "summary", "div",
+      "button",  "label", "input", "script", "polyline", "pre"};
   for (std::sregex_iterator it(dom.begin(), dom.end(), kStartTag), end; it != end; ++it) {
     EXPECT_TRUE(allowed.count((*it)[1])) << (*it)[0];
     EXPECT_FALSE(std::regex_search((*it)[2].str(), kHandler)) << (*it)[0];

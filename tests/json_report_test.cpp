@@ -200,8 +200,10 @@ TEST(JsonReport, ImpsAreTheShortestDecimalOfTheFloat) {
   ReportOptions options;
   options.format = ReportFormat::kJson;
   const std::string text = testing::report_text(platform, kSamAlone, options);
-  EXPECT_NE(text.find(R"({"call": "1N", "boards": 1, "imps": 0.1})"), std::string::npos);
-  EXPECT_NE(text.find(R"({"call": "1C", "boards": 1, "imps": 4.5})"), std::string::npos);
+  EXPECT_NE(text.find(R"({"call": "1N", "boards": 1, "imps": 0.1, "hand": null})"),
+            std::string::npos);
+  EXPECT_NE(text.find(R"({"call": "1C", "boards": 1, "imps": 4.5, "hand": null})"),
+            std::string::npos);
   // An infinite tally is null; 4.5 + 0.1 in float is 4.6 read back.
   EXPECT_NE(text.find(R"("player": {"boards": 3, "imps": null})"), std::string::npos) << text;
   EXPECT_TRUE(json::accept(text));

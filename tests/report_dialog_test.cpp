@@ -188,7 +188,8 @@ TEST(SkippedFiles, AreListedAtMostTwenty) {
 class Run : public ::testing::Test {
  protected:
   void SetUp() override {
-    lin.write("a.lin", lin_text({{"3NS=", "4", "", "sam,tom,uma,vic", '1', "1N p 3N p p p"}}));
+    lin.write("a.lin", lin_text({{"3NS=", "4", "", "sam,tom,uma,vic", '1', "1N p 3N p p p"}},
+                                "IMP Pairs", {testing::kSomeDeal}));
     lin.write("b.lin", lin_text({{"2NS=", "1", "", "sam,tom,uma,vic", '1', "2n p p p"}}));
   }
   ReportRequest request_for(const std::string& name) {
@@ -220,8 +221,12 @@ TEST_F(Run, WritesTheReportOfTheCommandLine) {
     EXPECT_EQ(testing::slurp(lin / name), testing::slurp(direct));
     FakeView view;
     run.show_outcome(Status::Ok(), view);
-    EXPECT_EQ(view.calls,
-              (std::vector<std::string>{"box Bad strain in to_index.: Error", kDoneBox}));
+    // The JSON report reads the cards too, and b.lin's make no deal.
+    std::vector<std::string> boxes = {"box Bad strain in to_index.: Error", kDoneBox};
+    if (std::string(name) == "r.json") {
+      boxes.insert(boxes.begin(), "box Warning: the deal is not 52 different cards");
+    }
+    EXPECT_EQ(view.calls, boxes);
   }
 }
 

@@ -81,7 +81,8 @@ void TempDir::write(const std::string& name, const std::string& bytes) const {
   std::ofstream(path_ / name, std::ios::binary) << bytes;
 }
 
-std::string lin_text(const std::vector<BoardSpec>& boards, const std::string& kind) {
+std::string lin_text(const std::vector<BoardSpec>& boards, const std::string& kind,
+                     const std::vector<std::string>& hands) {
   std::string rs, mp, qx;
   for (std::size_t i = 0; i < boards.size(); ++i) {
     const BoardSpec& b = boards[i];
@@ -93,7 +94,8 @@ std::string lin_text(const std::vector<BoardSpec>& boards, const std::string& ki
     mp += b.ns_score + "," + b.ew_score;
     const std::string n = std::to_string(i + 1);
     qx += "qx|o" + n + "|pn|" + b.names + "|st||md|" + std::string(1, b.dealer) +
-          "SAKQ,HJ,DA,C2|rh||ah|Board " + n + "|sv|o";
+          (i < hands.size() ? hands[i] : std::string("SAKQ,HJ,DA,C2")) + "|rh||ah|Board " + n +
+          "|sv|o";
     std::istringstream calls(b.calls);
     for (std::string call; calls >> call;) qx += "|mb|" + call;
     qx += "|pc|SA|pg||\n";

@@ -104,8 +104,15 @@ struct BoardSpec {
   std::string calls;
 };
 
-// A LIN text of an IMP pairs event holding `boards`.
-std::string lin_text(const std::vector<BoardSpec>& boards, const std::string& kind = "IMP Pairs");
+// A LIN text of an IMP pairs event holding `boards`; board i's hands (an `md` value after its
+// dealer digit) are hands[i] where given, else a short hand that is no deal.
+std::string lin_text(const std::vector<BoardSpec>& boards, const std::string& kind = "IMP Pairs",
+                     const std::vector<std::string>& hands = {});
+
+// A deal as a LIN `md` value writes it after the dealer digit, South, West, North, East: South
+// 18 points 1-2-3-7, West 9 points 6-1-4-2, North 12 points 3-6-4-0, East 1 point 3-4-2-4.
+inline constexpr const char* kSomeDeal =
+    "S9HA6DAJ5CAKQT762,SAKQ865H9D8743C53,SJ72HKQJ872DKQT9C,ST43HT543D62CJ984";
 
 // One node of the text report's auction trees, as its lines give it.
 struct TextTreeNode {

@@ -50,9 +50,10 @@ const char* const kFixtureLin =
     "vg|T,IMP Pairs,P,1,2,a,0,b,0|\n"
     "rs|3NN=,P|\n"
     "mp|5,,--,|\n"
-    "qx|o1|pn|sam,tom,uma,vic|st||md|3SAKQ,HJ,DA,C2|rh||ah|Board 1|sv|o|mb|1N|mb|p|mb|3N|mb|p|"
-    "mb|p|mb|p|\n"
-    "qx|o2|pn|sam,tom,uma,vic|st||md|4SAKQ,HJ,DA,C2|rh||ah|Board 2|sv|n|mb|p|mb|p|mb|p|mb|p|\n";
+    "qx|o1|pn|sam,tom,uma,vic|st||md|3S9HA6DAJ5CAKQT762,SAKQ865H9D8743C53,SJ72HKQJ872DKQT9C,"
+    "|rh||ah|Board 1|sv|o|mb|1N|mb|p|mb|3N|mb|p|mb|p|mb|p|\n"
+    "qx|o2|pn|sam,tom,uma,vic|st||md|4S9HA6DAJ5CAKQT762,SAKQ865H9D8743C53,SJ72HKQJ872DKQT9C,"
+    "|rh||ah|Board 2|sv|n|mb|p|mb|p|mb|p|mb|p|\n";
 
 // The dialog with its boxes captured as "title: text", its report file chooser replaced, and
 // its report run either the real one or a replacement.
