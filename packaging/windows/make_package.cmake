@@ -2,6 +2,7 @@
 # laid out in STAGE (run by the target windows-package, packaging/windows/CMakeLists.txt):
 #   cmake -DSTAGE=... -DNSI=... -DMAKENSIS=... -DHELPER=... -DICON=... -DSETUP=... -DZIP=...
 #         -DMTIME=... -P make_package.cmake
+# Writes the two paths, one a line, into release-files.txt beside STAGE.
 # The uninstaller deletes the files of STAGE one by one, then the folders when they are empty:
 # their list is written here, as two NSIS macros, from the tree itself.
 foreach(var STAGE NSI MAKENSIS HELPER ICON SETUP ZIP MTIME)
@@ -71,3 +72,6 @@ execute_process(COMMAND ${CMAKE_COMMAND} -E tar cf ${ZIP} --format=zip --mtime=$
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "the zip ${ZIP} could not be made (${status})")
 endif()
+
+# What was made, for ./build.sh windows-package to print.
+file(WRITE ${stage_parent}/release-files.txt "${SETUP}\n${ZIP}\n")
