@@ -131,7 +131,7 @@ done
 
 step "the PATH holds our folder, appended"
 got=$(reg_value 'HKCU\Environment' Path) || fail "no PATH after the setup"
-[ "$got" = "$long_path;$instdir\\bin" ] || fail "the PATH is not the one before with our folder appended: $got"
+[ "$got" = "$long_path;$instdir\\bin" ] || fail "the PATH is not the one before with our folder appended: ...${got: -100}"
 run reg query 'HKCU\Environment' /v Path 2>/dev/null | grep -q 'REG_EXPAND_SZ' ||
   fail "the PATH is no longer REG_EXPAND_SZ"
 step "the installed program on the installed examples writes the Linux build's report"
@@ -146,7 +146,7 @@ settle
 diff <(expected_tree) <(installed_tree) >"$work/tree.diff" ||
   fail "after the second setup the files differ: $(cat "$work/tree.diff")"
 got=$(reg_value 'HKCU\Environment' Path) || fail "no PATH after the second setup"
-[ "$got" = "$long_path;$instdir\\bin" ] || fail "after the second setup the PATH is $got"
+[ "$got" = "$long_path;$instdir\\bin" ] || fail "after the second setup the PATH ends in ...${got: -100}"
 
 step "3. uninstall /S, with settings remembered and a report of the user's in the folder"
 run reg add "$settings_key" /ve /d 'C:\lin' /f >/dev/null 2>&1 || fail "could not write $settings_key"
@@ -158,7 +158,7 @@ left=$(cd "$unix_instdir" 2>/dev/null && find . -mindepth 1 | sed 's|^\./||')
 [ ! -e "$shortcut" ] || fail "the shortcut is still there"
 ! reg_key_exists "$uninstall_key" || fail "$uninstall_key is still there"
 got=$(reg_value 'HKCU\Environment' Path) || fail "no PATH after the uninstaller"
-[ "$got" = "$long_path" ] || fail "the PATH is not as it was before the setup: $got"
+[ "$got" = "$long_path" ] || fail "the PATH is not as it was before the setup: ...${got: -100}"
 [ "$(reg_value "$settings_key" '')" = 'C:\lin' ] || fail "the remembered settings are gone"
 # The uninstaller's copy of itself is gone from the temporary folder; NSIS leaves its folder.
 leftover=$(find "$(winepath -u "$temp")" -type f 2>/dev/null)
@@ -168,7 +168,7 @@ step "4. setup /S, then uninstall /S /REMOVESETTINGS=1"
 run "$setup" /S || fail "the setup file failed the second time"
 settle
 got=$(reg_value 'HKCU\Environment' Path) || fail "no PATH after setup without /PATH"
-[ "$got" = "$long_path" ] || fail "setup without /PATH changed the PATH: $got"
+[ "$got" = "$long_path" ] || fail "setup without /PATH changed the PATH: ...${got: -100}"
 ! reg_value "$uninstall_key" PathEntry >/dev/null || fail "setup without /PATH recorded a PATH entry"
 run "$unix_instdir/uninstall.exe" /S /REMOVESETTINGS=1 || fail "the uninstaller failed"
 settle
