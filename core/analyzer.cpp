@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "ascii.h"
 #include "folder_run.h"
 #include "html_report.h"
 #include "json_report.h"
@@ -50,20 +51,19 @@ std::string current_time_text() {
   return text;
 }
 
-Status generate_report(const std::string& lin_directory, const std::string& player,
-                       const std::string& partner, const std::string& opponent1,
-                       const std::string& opponent2, const std::string& output_path,
-                       Platform& platform, const ReportOptions& options, RunSummary* summary) {
+Status generate_report(const std::string& lin_directory, const Players& players,
+                       const std::string& output_path, FileSystem& files, RunObserver& observer,
+                       const ReportOptions& options, RunSummary* summary) {
   // Every file is read before the report file is touched.
-  const Players players{player, partner, opponent1, opponent2};
   BoardSet g_files;
-  Status status = read_folder(lin_directory, players, platform, g_files, folder_options(options));
+  Status status =
+      read_folder(lin_directory, players, files, observer, g_files, folder_options(options));
   if (!status.ok()) return status;
   if (summary) *summary = g_files.summary();
 
   ReportHeading heading;
   heading.players = players;
-  heading.lin_dir = platform.absolute_path(lin_directory);
+  heading.lin_dir = files.absolute_path(lin_directory);
   heading.files = g_files.files;
   heading.boards_counted = g_files.boards.size();
   heading.made_at = options.made_at.empty() ? current_time_text() : options.made_at;
@@ -71,12 +71,12 @@ Status generate_report(const std::string& lin_directory, const std::string& play
   heading.skipped = g_files.skipped;
   const WriteMode mode =
       options.format == ReportFormat::kText ? WriteMode::kText : WriteMode::kBytes;
-  return platform.write_file(output_path, mode, [&](const TextSink& sink) {
-    write_report(g_files, heading, options.format, platform, sink);
+  return files.write_file(output_path, mode, [&](const TextSink& sink) {
+    write_report(g_files, heading, options.format, observer, sink);
   });
 }
 
-Status list_players(const std::string& lin_directory, Platform& platform,
+Status list_players(const std::string& lin_directory, FileSystem& files, RunObserver& observer,
                     const ReportOptions& options, std::vector<NameCount>& names,
                     RunSummary* summary) {
   names.clear();
@@ -84,7 +84,7 @@ Status list_players(const std::string& lin_directory, Platform& platform,
   folder.reading.keep_names = true;
   BoardSet g_files;
   // No one is looked for: the names are all that is wanted.
-  const Status status = read_folder(lin_directory, Players{}, platform, g_files, folder);
+  const Status status = read_folder(lin_directory, Players{}, files, observer, g_files, folder);
   if (!status.ok()) return status;
   if (summary) *summary = g_files.summary();
   for (auto& [name, tables] : g_files.names) names.push_back({name, tables});
@@ -98,12 +98,7 @@ std::string no_board_warning(const std::string& player, const std::vector<NameCo
   std::string warning = "no board found for " + player;
   if (names.empty()) return warning;
   const auto same_letters = [&](const std::string& name) {
-    if (name.size() != player.size()) return false;
-    for (std::size_t i = 0; i < name.size(); ++i) {
-      const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
-      if (lower(name[i]) != lower(player[i])) return false;
-    }
-    return true;
+    return equal_ignoring_ascii_case(name, player);
   };
   std::vector<const NameCount*> shown;
   for (const NameCount& n : names) {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "bridge.h"
-#include "lin_file.h"
+#include "records.h"
 
 namespace dravenor {
 

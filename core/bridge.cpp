@@ -142,18 +142,24 @@ bool is_prefix_of(const Auction& prefix, const Auction& auction) {
 
 Role role_of(Seat seat, Seat player_seat) { return ((seat - player_seat) % 4 + 4) % 4; }
 
-Seat find_player_seat(const std::string& player, const std::string& partner,
-                      const std::string& opponent1, const std::string& opponent2,
-                      const std::vector<std::string>& names) {
+std::vector<std::string> Players::opponents() const {
+  std::vector<std::string> given;
+  for (const std::string* name : {&opponent1, &opponent2}) {
+    if (!name->empty()) given.push_back(*name);
+  }
+  return given;
+}
+
+Seat find_player_seat(const Players& players, const std::vector<std::string>& names) {
   static const std::string kNobody;
   const auto name = [&](int seat) -> const std::string& {
     return seat < static_cast<int>(names.size()) ? names[seat] : kNobody;
   };
   int i = 0;
-  while (i < 4 && name(i) != player) ++i;
+  while (i < 4 && name(i) != players.player) ++i;
   if (i == 4) return kNotAtTable;
-  if (!partner.empty() && name((i + 2) % 4) != partner) return kNotAtTable;
-  for (const std::string* opponent : {&opponent1, &opponent2}) {
+  if (!players.partner.empty() && name((i + 2) % 4) != players.partner) return kNotAtTable;
+  for (const std::string* opponent : {&players.opponent1, &players.opponent2}) {
     if (!opponent->empty() && *opponent != name((i + 1) % 4) && *opponent != name((i + 3) % 4)) {
       return kNotAtTable;
     }

@@ -307,7 +307,7 @@ const char* const kCallers[4] = {"Player", "LHO", "Partner", "RHO"};
 
 }  // namespace
 
-void HtmlReport::summary(const SummaryTallies& t) {
+void HtmlReport::begin_report() {
   std::string& out = out_.text();
   const ReportHeading& h = heading_;
   out += "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";
@@ -330,7 +330,7 @@ void HtmlReport::summary(const SummaryTallies& t) {
   append_name_or_any(out, h.players.partner);
   out += '\n';
   append_heading_row(out, "Opponents");
-  const std::vector<std::string> opponents = h.opponents();
+  const std::vector<std::string> opponents = h.players.opponents();
   if (opponents.empty()) append_name_or_any(out, "");
   for (std::size_t i = 0; i < opponents.size(); ++i) {
     if (i > 0) out += ", ";
@@ -374,6 +374,10 @@ void HtmlReport::summary(const SummaryTallies& t) {
   out += " by dravenor ";
   out += kVersion;
   out += "\n</dl>\n</header>\n";
+}
+
+void HtmlReport::summary(const SummaryTallies& t) {
+  std::string& out = out_.text();
 
   const std::int32_t all = t.total_boards();
   const SummaryRow rows[] = {

@@ -17,6 +17,7 @@ class HtmlReport : public FigureSink {
  public:
   HtmlReport(const ReportHeading& heading, ReportOutput& out) : heading_(heading), out_(out) {}
 
+  void begin_report() override;
   void summary(const SummaryTallies& tallies) override;
   void openings(const OpeningTallies& tallies) override;
   void begin_tree(Role dealer_role) override;

@@ -36,7 +36,7 @@ void append_table(std::string& out, const char* key, const OpeningTable& table) 
 
 }  // namespace
 
-void JsonReport::summary(const SummaryTallies& t) {
+void JsonReport::begin_report() {
   std::string& out = out_.text();
   const ReportHeading& h = heading_;
   out += "{\n  \"format\": \"dravenor-report\",\n  \"version\": 1,\n  \"player\": ";
@@ -44,7 +44,7 @@ void JsonReport::summary(const SummaryTallies& t) {
   out += ",\n  \"partner\": ";
   append_json_string(out, h.players.partner);
   out += ",\n  \"opponents\": [";
-  const std::vector<std::string> opponents = h.opponents();
+  const std::vector<std::string> opponents = h.players.opponents();
   for (std::size_t i = 0; i < opponents.size(); ++i) {
     if (i > 0) out += ", ";
     append_json_string(out, opponents[i]);
@@ -69,7 +69,12 @@ void JsonReport::summary(const SummaryTallies& t) {
     append_json_string(out, h.skipped[i].message);
     out += '}';
   }
-  out += h.skipped.empty() ? "],\n  \"summary\": {" : "\n  ],\n  \"summary\": {";
+  out += h.skipped.empty() ? "],\n" : "\n  ],\n";
+}
+
+void JsonReport::summary(const SummaryTallies& t) {
+  std::string& out = out_.text();
+  out += "  \"summary\": {";
   for (Role r = 0; r < 4; ++r) {
     out += r == 0 ? "\n    " : ",\n    ";
     append_key(out, role_key(r));

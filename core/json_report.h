@@ -15,6 +15,7 @@ class JsonReport : public FigureSink {
  public:
   JsonReport(const ReportHeading& heading, ReportOutput& out) : heading_(heading), out_(out) {}
 
+  void begin_report() override;
   void summary(const SummaryTallies& tallies) override;
   void openings(const OpeningTallies& tallies) override;
   void begin_tree(Role dealer_role) override;

@@ -3,25 +3,15 @@
 #include <algorithm>
 #include <cstring>
 
+#include "lin_fields.h"
 #include "numbers.h"
-#include "team_match.h"
 
 namespace dravenor {
 
 namespace {
 
-bool is_separator(char c, std::string_view separators) {
-  return separators.size() == 1 ? c == separators[0] : separators.find(c) != std::string_view::npos;
-}
-
 Status bad_line(const std::string& file_name, std::string message) {
   return Status::Error(Status::Code::kBadInput, file_name, std::move(message));
-}
-
-// Errors of the call tokens are raised without knowing the file; they get its name here.
-Status in_file(Status status, const std::string& file_name) {
-  return Status::Error(status.code(), file_name, status.message(), status.box_text(),
-                       status.box_title());
 }
 
 constexpr std::string_view kImpPairs = "IMP Pairs";
@@ -68,91 +58,8 @@ constexpr std::size_t kLeadingFields = 12;
 
 }  // namespace
 
-Seat dealer_from_digit(char digit) {
-  switch (digit) {
-    case '1': return kSouth;
-    case '2': return kWest;
-    case '3': return kNorth;
-    case '4': return kEast;
-    default: return kNoDealer;
-  }
-}
-
-void names_by_seat(const std::vector<std::string_view>& items, std::size_t first,
-                   std::vector<std::string>& names) {
-  static constexpr Seat kSeatOfName[4] = {kSouth, kWest, kNorth, kEast};
-  for (std::size_t n = 0; n < 4; ++n) {
-    names[kSeatOfName[n]].assign(first + n < items.size() ? items[first + n] : std::string_view());
-  }
-}
-
-void split_fields(std::string_view text, std::string_view separators,
-                  std::vector<std::string_view>& pieces) {
-  pieces.clear();
-  const char* p = text.data();
-  const char* const end = p + text.size();
-  if (separators.size() == 1) {
-    // The common case, a single separator: most fields are a few characters long, so a plain
-    // loop beats a library search per field.
-    const char sep = separators[0];
-    while (true) {
-      while (p < end && *p == sep) ++p;
-      if (p == end) return;
-      const char* start = p;
-      while (p < end && *p != sep) ++p;
-      pieces.emplace_back(start, static_cast<std::size_t>(p - start));
-    }
-  }
-  while (true) {
-    while (p < end && is_separator(*p, separators)) ++p;
-    if (p == end) return;
-    const char* start = p;
-    while (p < end && !is_separator(*p, separators)) ++p;
-    pieces.emplace_back(start, static_cast<std::size_t>(p - start));
-  }
-}
-
-std::vector<std::string_view> split_fields(std::string_view text, std::string_view separators) {
-  std::vector<std::string_view> pieces;
-  split_fields(text, separators, pieces);
-  return pieces;
-}
-
-void split_fields_keep_empty(std::string_view text, std::string_view separators,
-                             std::vector<std::string_view>& pieces) {
-  pieces.clear();
-  std::size_t i = 0;
-  while (true) {
-    std::size_t j = i;
-    while (j < text.size() && !is_separator(text[j], separators)) ++j;
-    pieces.push_back(text.substr(i, j - i));
-    if (j >= text.size()) return;
-    i = j + 1;
-  }
-}
-
-std::vector<std::string_view> split_fields_keep_empty(std::string_view text,
-                                                      std::string_view separators) {
-  std::vector<std::string_view> pieces;
-  split_fields_keep_empty(text, separators, pieces);
-  return pieces;
-}
-
-std::size_t LinFile::visited_boards() const {
-  if (num_boards <= 0) return 0;
-  return std::min(boards.size(), static_cast<std::size_t>(num_boards));
-}
-
-std::int32_t LinFile::board_number(std::size_t h) const {
-  return h < board_numbers.size() ? board_numbers[h] : static_cast<std::int32_t>(h + 1);
-}
-
-Status read_lin(std::string_view text, const std::string& file_name, const Players& players,
-                LinFile& file, const ReadOptions& options) {
-  TeamMatchBoards match;
-  if (options.teams && is_team_match(text, match)) {
-    return read_team_match(text, file_name, players, match, options, file);
-  }
+Status read_imp_pairs(std::string_view text, const std::string& file_name, const Players& players,
+                      LinFile& file, const ReadOptions& options) {
   file = LinFile();
   file.file_name = file_name;
   std::size_t k = 0;  // the n-th `qx` line describes board n - 1
@@ -231,8 +138,7 @@ Status read_lin(std::string_view text, const std::string& file_name, const Playe
           items.clear();
         }
         names_by_seat(items, 0, names);
-        board.player_seat = find_player_seat(players.player, players.partner, players.opponent1,
-                                             players.opponent2, names);
+        board.player_seat = find_player_seat(players, names);
         if (options.keep_names) {
           file.names.resize(file.boards.size());
           std::copy(names.begin(), names.end(), file.names[k].begin());
@@ -247,7 +153,7 @@ Status read_lin(std::string_view text, const std::string& file_name, const Playe
         while (fields.size() == kLeadingFields && cursor.skip_to_mb() && cursor.next(token)) {
           Bid bid;
           Status status = parse_bid(token, bid);
-          if (!status.ok()) return in_file(std::move(status), file_name);
+          if (!status.ok()) return status.WithFile(file_name);
           board.auction.push_back(bid);
         }
       }

@@ -174,6 +174,7 @@ std::int32_t OpeningTable::total() const {
 void compute_figures(const BoardSet& g_files, FigureSink& sink, Notifier& notices) {
   CallConverter convert(g_files, notices);
 
+  sink.begin_report();
   SummaryTallies summary;
   for (const CountedBoard& b : g_files.boards) tally_declarer(b, summary);
   sink.summary(summary);

@@ -70,6 +70,8 @@ struct TreeNode {
 class FigureSink {
  public:
   virtual ~FigureSink() = default;
+  // Before any figure: where a document opens.
+  virtual void begin_report() {}
   virtual void summary(const SummaryTallies& tallies) = 0;
   virtual void openings(const OpeningTallies& tallies) = 0;
   virtual void begin_tree(Role dealer_role) { (void)dealer_role; }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "bridge.h"
+#include "lin_fields.h"
 #include "numbers.h"
 #include "scoring.h"
 
@@ -14,59 +15,6 @@ namespace dravenor {
 namespace {
 
 constexpr std::int32_t kMostBoards = 10000;
-
-// The tag and value pairs of a LIN text: each line split at '|' keeping empty pieces, taken two
-// by two; the empty piece after a line's last '|' is dropped and a lone tag has an empty value.
-// Line ends only separate pairs; empty lines hold none.
-class PairReader {
- public:
-  explicit PairReader(std::string_view text)
-      : p_(text.data()), text_end_(text.data() + text.size()) {}
-
-  bool next(std::string_view& tag, std::string_view& value) {
-    if (!pieces_left_ && !next_line()) return false;
-    tag = take();
-    value = pieces_left_ ? take() : std::string_view();
-    return true;
-  }
-
- private:
-  bool next_line() {
-    while (p_ < text_end_) {
-      const void* nl = std::memchr(p_, '\n', static_cast<std::size_t>(text_end_ - p_));
-      const char* end = nl ? static_cast<const char*>(nl) : text_end_;
-      q_ = p_;
-      p_ = end + 1;
-      if (end > q_ && end[-1] == '\r') --end;
-      if (end == q_) continue;
-      if (end[-1] == '|') --end;  // the empty piece after the last '|'
-      line_end_ = end;
-      pieces_left_ = true;
-      return true;
-    }
-    return false;
-  }
-
-  // The piece at q_, moving past it and the '|' after it. Pieces are mostly a few characters
-  // long, so a plain loop beats a library search.
-  std::string_view take() {
-    const char* const begin = q_;
-    while (q_ < line_end_ && *q_ != '|') ++q_;
-    const std::string_view piece(begin, static_cast<std::size_t>(q_ - begin));
-    if (q_ == line_end_) {
-      pieces_left_ = false;
-    } else {
-      ++q_;
-    }
-    return piece;
-  }
-
-  const char* p_;  // the next line
-  const char* const text_end_;
-  const char* q_ = nullptr;  // the next piece of this line
-  const char* line_end_ = nullptr;
-  bool pieces_left_ = false;
-};
 
 // One table as the file gives it.
 struct Table {
@@ -93,11 +41,6 @@ std::optional<std::pair<std::int32_t, int>> table_of(std::string_view qx,
   }
   if (board < boards.first) return std::nullopt;
   return std::pair{static_cast<std::int32_t>(board), qx[0] == 'o' ? 0 : 1};
-}
-
-// A two-letter tag as one number, for a switch.
-constexpr int tag_code(char a, char b) {
-  return (static_cast<unsigned char>(a) << 8) | static_cast<unsigned char>(b);
 }
 
 Status problem_contract(std::string_view token, const std::string& file_name) {
@@ -216,8 +159,7 @@ Status read_team_match(std::string_view text, const std::string& file_name, cons
           Bid bid;
           Status status = read_call(value, bid);
           if (!status.ok()) {
-            return Status::Error(status.code(), file_name, status.message(), status.box_text(),
-                                 status.box_title());
+            return status.WithFile(file_name);
           }
           current->auction.push_back(bid);
         }
@@ -259,8 +201,7 @@ Status read_team_match(std::string_view text, const std::string& file_name, cons
       // The names come South, West, North, East for the open room, then for the closed room.
       split_fields_keep_empty(t.names, ",", name_items);
       names_by_seat(name_items, static_cast<std::size_t>(4 * r), by_seat);
-      record.player_seat = find_player_seat(players.player, players.partner, players.opponent1,
-                                            players.opponent2, by_seat);
+      record.player_seat = find_player_seat(players, by_seat);
       file.boards.push_back(std::move(record));
       file.board_numbers.push_back(range.first + static_cast<std::int32_t>(b));
       if (options.keep_names) {

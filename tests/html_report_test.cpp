@@ -35,11 +35,11 @@ namespace {
 namespace fs = std::filesystem;
 using testing::BoardSpec;
 using testing::lin_text;
-using testing::MemoryPlatform;
+using testing::MemoryFolder;
 
 const Players kSamAlone{"sam", "", "", ""};
 
-std::string html_report(MemoryPlatform& platform, const Players& players,
+std::string html_report(MemoryFolder& platform, const Players& players,
                         std::uint32_t min_boards = 1) {
   ReportOptions options;
   options.format = ReportFormat::kHtml;
@@ -174,7 +174,7 @@ std::vector<std::string> dealers_of(const std::string& html) {
 }
 
 TEST(HtmlReport, PageLayout) {
-  MemoryPlatform platform;
+  MemoryFolder platform;
   platform.files = testing::club_files();
   const std::string html = html_report(platform, {"sam", "", "uma", ""});
   EXPECT_EQ(html.rfind("<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
@@ -214,7 +214,7 @@ TEST(HtmlReport, PageLayout) {
 }
 
 TEST(HtmlReport, TreesAreTheTextReportsNodes) {
-  MemoryPlatform platform;
+  MemoryFolder platform;
   testing::add_varied_auctions(platform);
   const std::vector<NodeView> all = text_nodes(testing::report_text(platform, kSamAlone));
   ASSERT_GT(all.size(), 100u);
@@ -248,7 +248,7 @@ TEST(HtmlReport, TreesAreTheTextReportsNodes) {
 TEST(HtmlReport, FiguresAsPeopleReadThem) {
   // The player (South) and the partner (North) declare once each, East once, one board passed
   // out; each of the four seats deals once.
-  MemoryPlatform platform;
+  MemoryFolder platform;
   platform.files["a.lin"] = lin_text({
       {"3NS=", "2.5", "", "sam,x,y,z", '1', "1N p p p"},        // sam deals and opens 1N
       {"4SN=", "", "1.5", "sam,x,y,z", '3', "1S p 4S p p p"},   // the partner deals: 1S
@@ -278,14 +278,25 @@ TEST(HtmlReport, FiguresAsPeopleReadThem) {
       "<details data-auction=\"\" data-boards=\"1\" open><summary>Start <i>1 board</i></summary>\n"
       "<table><tr><th>Call<th>By<th>Boards<th>%<th>Avg IMPs\n"
       "<tr><td>P<td>LHO<td>1<td>100.00<td class=p>0.50\n</table>",
-      // The charts: bars coloured by the sign, the figure beside each.
-      ">1S</text><rect class=\"n\"",
-      ">1N</text><rect class=\"p\"",
+      // The charts: bars coloured by the sign from a zero line in the middle, as long as their
+      // figures (the largest filling half the room), the figure beyond each bar's end.
+      ">1C</text><rect class=\"p\" x=\"180.0\" y=\"3.0\" width=\"36.0\" height=\"11.0\"/>"
+      "<text x=\"219.0\" y=\"12.0\">0.50</text>",
+      ">1S</text><rect class=\"n\" x=\"72.0\" y=\"19.0\" width=\"108.0\" height=\"11.0\"/>"
+      "<text text-anchor=\"end\" x=\"69.0\" y=\"28.0\">-1.50</text>",
+      ">1N</text><rect class=\"p\" x=\"180.0\" y=\"3.0\" width=\"108.0\" height=\"11.0\"/>",
   };
   for (const char* line : lines) EXPECT_NE(html.find(line), std::string::npos) << line;
 
+  // A figure that rounds to nothing shows as 0.00, uncoloured, never as -0.00.
+  MemoryFolder tiny;
+  tiny.files["a.lin"] = lin_text({{"3NS=", "", "0.004", "sam,x,y,z", '1', "1N p p p"}});
+  const std::string small = html_report(tiny, kSamAlone);
+  EXPECT_NE(small.find("<tr><th>Declaring<td>0.00<td>1<td>0.00<td>100.00 %"), std::string::npos);
+  EXPECT_EQ(small.find("-0.00"), std::string::npos);
+
   // With nothing counted every quotient is a dash.
-  MemoryPlatform empty;
+  MemoryFolder empty;
   empty.files["a.lin"] = lin_text({{"3NS=", "1", "", "ann,x,y,z", '1', "1N p p p"}});
   const std::string none = html_report(empty, kSamAlone);
   for (const char* line :
@@ -313,7 +324,7 @@ TEST(HtmlReport, NamesAreOnlyText) {
   };
   for (const auto& [name, expected] : names) {
     SCOPED_TRACE(::testing::PrintToString(name));
-    MemoryPlatform platform;
+    MemoryFolder platform;
     const std::string opponent = name + "2";
     platform.files["a.lin"] =
         lin_text({{"3NS=", "1", "", name + ",x,y," + opponent, '1', "1N p 2N p 3N p p p"}});
@@ -475,13 +486,12 @@ class HtmlInBrowser : public ::testing::Test {
           {"3NS=", std::to_string(b % 5), "", names, char('1' + b % 4), auctions[b % 3]});
     }
     std::ofstream(lin / "a.lin", std::ios::binary) << lin_text(boards);
-    SystemPlatform platform;
+    SystemFileSystem platform;
     ReportOptions options;
     options.format = ReportFormat::kHtml;
     const fs::path report = dir_ / "r.html";
-    const Status s =
-        generate_report(lin.string(), players.player, players.partner, players.opponent1,
-                        players.opponent2, report.string(), platform, options);
+    const Status s = generate_report(lin.string(), players, report.string(), platform,
+                                     testing::quiet(), options);
     EXPECT_TRUE(s.ok()) << s.ToString();
     return report;
   }

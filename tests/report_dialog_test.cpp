@@ -101,10 +101,10 @@ TEST(CheckFields, RequestTakesABareReportNameInTheLinFolder) {
     EXPECT_EQ(request->lin_directory, kFolder);
     EXPECT_EQ(request->output_path, c.output_path);
     EXPECT_EQ(request->options.format, c.format);
-    EXPECT_EQ(request->player, " sam");
-    EXPECT_EQ(request->partner, "uma");
-    EXPECT_EQ(request->opponent1, "vic");
-    EXPECT_EQ(request->opponent2, "wes");
+    EXPECT_EQ(request->players.player, " sam");
+    EXPECT_EQ(request->players.partner, "uma");
+    EXPECT_EQ(request->players.opponent1, "vic");
+    EXPECT_EQ(request->players.opponent2, "wes");
   }
 }
 
@@ -212,11 +212,11 @@ TEST_F(Run, WritesTheReportOfTheCommandLine) {
     ASSERT_FALSE(counts.empty());
     EXPECT_EQ(counts.back(), (std::pair<std::size_t, std::size_t>{2, 2}));
 
-    SystemPlatform platform;
+    SystemFileSystem platform;
     const std::string direct = (expected / name).string();
-    ASSERT_TRUE(
-        generate_report(lin.path().string(), "sam", "", "", "", direct, platform, request.options)
-            .ok());
+    ASSERT_TRUE(generate_report(lin.path().string(), {"sam", "", "", ""}, direct, platform,
+                                testing::quiet(), request.options)
+                    .ok());
     EXPECT_EQ(testing::slurp(lin / name), testing::slurp(direct));
     FakeView view;
     run.show_outcome(Status::Ok(), view);

@@ -1,0 +1,115 @@
+// The cards of a board: LIN hands read, the PBN form written, and the facts of a hand.
+#include "deal.h"
+
+#include <gtest/gtest.h>
+
+namespace dravenor {
+namespace {
+
+// A deal used throughout, its hands South, West, North, East as a LIN file writes them.
+constexpr const char* kHands =
+    "S9HA6DAJ5CAKQT762,SAKQ865H9D8743C53,SJ72HKQJ872DKQT9C,ST43HT543D62CJ984";
+
+TEST(Deal, ReadsLinHandsBySeatAndWritesPbn) {
+  Deal deal;
+  ASSERT_TRUE(parse_lin_deal(kHands, deal));
+  EXPECT_EQ(pbn_hand(deal, kSouth), "9.A6.AJ5.AKQT762");
+  EXPECT_EQ(pbn_hand(deal, kWest), "AKQ865.9.8743.53");
+  EXPECT_EQ(pbn_hand(deal, kNorth), "J72.KQJ872.KQT9.");
+  EXPECT_EQ(pbn_deal(deal),
+            "N:J72.KQJ872.KQT9. T43.T543.62.J984 9.A6.AJ5.AKQT762 AKQ865.9.8743.53");
+  EXPECT_EQ(deal.owner(parse_card("SA")), kWest);
+  EXPECT_EQ(deal.holding(kNorth, kSpades), (1u << 11) | (1u << 7) | (1u << 2));
+}
+
+TEST(Deal, TheFourthHandMayBeLeftOutAndLettersMayBeSmall) {
+  Deal full, three, empty_fourth, lower;
+  ASSERT_TRUE(parse_lin_deal(kHands, full));
+  ASSERT_TRUE(parse_lin_deal("S9HA6DAJ5CAKQT762,SAKQ865H9D8743C53,SJ72HKQJ872DKQT9C", three));
+  ASSERT_TRUE(
+      parse_lin_deal("S9HA6DAJ5CAKQT762,SAKQ865H9D8743C53,SJ72HKQJ872DKQT9C,", empty_fourth));
+  ASSERT_TRUE(parse_lin_deal(
+      "s9ha6daj5cakqt762,sakq865h9d8743c53,sj72hkqj872dkqt9c,st43ht543d62cj984,", lower));
+  EXPECT_EQ(three, full);
+  EXPECT_EQ(empty_fourth, full);
+  EXPECT_EQ(lower, full);
+}
+
+TEST(Deal, InvalidDealsAreRefused) {
+  const char* const cases[] = {
+      "",                                                        // no cards
+      "S9HA6DAJ5CAKQT762,SAKQ865H9D8743C53,,ST43HT543D62CJ984",  // a middle hand empty
+      "S9HA6DAJ5CAKQT76,SAKQ865H9D8743C53,SJ72HKQJ872DKQT9C,ST43HT543D62CJ9842",  // 12 and 14
+      "S9HA6DAJ5CAKQT762,SAKQ865H9D8743C53,SJ72HKQJ872DKQT9C,ST43HT543D62CJ98",   // fourth short
+      "S9HA6DAJ5CAKQT762,S9KQ865H9D8743C53,SJ72HKQJ872DKQT9C",                    // a card twice
+      "9HA6DAJ5CAKQT762S,SAKQ865H9D8743C53,SJ72HKQJ872DKQT9C",  // rank before a suit
+      "S9HA6DAJ5CAKQT762,SAKQ865H9D8743C53,SJ72HKQJ872DKQT9C,ST43HT543D62CJ984,SA",  // a fifth hand
+      "S9HA6DAJ5CAKQ1062,SAKQ865H9D8743C53,SJ72HKQJ872DKQT9C",  // "10" for the ten
+      "S9HA6DAJ5CAKQT762,SAKQ865H9D8743C53,SJ72HKQJ872DKQT9C,ST43HT543D62CJ984X",  // a stray letter
+  };
+  for (const char* hands : cases) {
+    Deal deal;
+    deal.packed.fill(0xAA);
+    EXPECT_FALSE(parse_lin_deal(hands, deal)) << hands;
+    EXPECT_EQ(deal.packed[0], 0xAA) << "a refused deal leaves the deal alone: " << hands;
+  }
+}
+
+TEST(Deal, Cards) {
+  EXPECT_EQ(card_name(parse_card("SA")), "SA");
+  EXPECT_EQ(card_name(parse_card("hq")), "HQ");
+  EXPECT_EQ(card_name(parse_card("Dt")), "DT");
+  EXPECT_EQ(card_name(parse_card("C2x")), "C2");
+  EXPECT_EQ(parse_card("SA"), 0);
+  EXPECT_EQ(parse_card("C2"), 51);
+  for (const char* bad : {"", "S", "X5", "S1", "S0", "SX"})
+    EXPECT_EQ(parse_card(bad), kNoCard) << bad;
+}
+
+TEST(Deal, HandFacts) {
+  Deal deal;
+  ASSERT_TRUE(parse_lin_deal(kHands, deal));
+  struct Case {
+    Seat seat;
+    int hcp;
+    std::array<std::uint8_t, 4> lengths;
+    bool balanced;
+  };
+  const Case cases[] = {
+      {kSouth, 4 + 4 + 1 + 4 + 3 + 2, {1, 2, 3, 7}, false},
+      {kWest, 9, {6, 1, 4, 2}, false},
+      {kNorth, 1 + 6 + 5, {3, 6, 4, 0}, false},
+      {kEast, 1, {3, 4, 2, 4}, true},
+  };
+  for (const Case& c : cases) {
+    const HandFacts facts = hand_facts(deal, c.seat);
+    EXPECT_EQ(facts.hcp, c.hcp) << c.seat;
+    EXPECT_EQ(facts.lengths, c.lengths) << c.seat;
+    EXPECT_EQ(facts.balanced, c.balanced) << c.seat;
+  }
+}
+
+TEST(Deal, BalancedShapes) {
+  // Deal the suits round so that `seat` gets the lengths asked for, the rest to the others.
+  const auto with_lengths = [](std::array<int, 4> lengths) {
+    Deal deal;
+    for (int suit = 0; suit < 4; ++suit) {
+      for (int i = 0; i < 13; ++i) {
+        const Card card = static_cast<Card>(suit * 13 + i);
+        deal.set_owner(card, i < lengths[suit] ? kNorth : kEast);
+      }
+    }
+    return hand_facts(deal, kNorth).balanced;
+  };
+  EXPECT_TRUE(with_lengths({4, 3, 3, 3}));
+  EXPECT_TRUE(with_lengths({3, 3, 3, 4}));
+  EXPECT_TRUE(with_lengths({2, 4, 4, 3}));
+  EXPECT_TRUE(with_lengths({3, 2, 5, 3}));
+  EXPECT_FALSE(with_lengths({4, 4, 4, 1}));
+  EXPECT_FALSE(with_lengths({5, 4, 2, 2}));
+  EXPECT_FALSE(with_lengths({6, 3, 2, 2}));
+  EXPECT_FALSE(with_lengths({5, 4, 3, 1}));
+}
+
+}  // namespace
+}  // namespace dravenor
