@@ -117,7 +117,7 @@ constexpr std::string_view kScript =
     var text = b[7] + (b[8] >= 0 ? ' by ' + SEATS.charAt(b[8]) : '');
     return b[9] >= 0 ? text + ', ' + b[9] + ' tricks' : text;
   }
-  function label(i) {
+  function boardLabel(i) {
     var d = island(), b = d.at[i];
     if (!b) return 'board';
     var t = d.t[b[0]];
@@ -143,7 +143,7 @@ constexpr std::string_view kScript =
         (b.length > 12 && b[12] >= 0 ? (b[12] ? ' (closed room)' : ' (open room)') : ''));
     var grid = add(panel, 'div');
     grid.className = 'compass';
-    var places = [[0, 'n'], [1, 'e'], [2, 's'], [3, 'w']];
+    var places = [[0, 'north'], [1, 'east'], [2, 'south'], [3, 'west']];
     for (var p = 0; p < 4; p++) {
       var seat = places[p][0], hand = add(grid, 'div');
       hand.className = 'hand ' + places[p][1];
@@ -192,7 +192,13 @@ constexpr std::string_view kScript =
       for (var f = 0; f < footnotes.length; f++) add(ol, 'li', footnotes[f]);
     }
     var facts = add(panel, 'p');
-    facts.appendChild(document.createTextNode(result(b) || 'No result'));
+    if (b[7] && b[7] !== 'Pass') {
+      bid(b[7], facts);
+      facts.appendChild(document.createTextNode((b[8] >= 0 ? ' by ' + NAMES[b[8]] : '') +
+          (b[9] >= 0 ? ', ' + b[9] + ' tricks' : '')));
+    } else {
+      facts.appendChild(document.createTextNode(b[7] ? 'Passed out' : 'No result'));
+    }
     if (b[11]) {
       facts.appendChild(document.createTextNode('; lead '));
       if (b[11].length === 2 && 'SHDC'.indexOf(b[11].charAt(0)) >= 0) {
@@ -219,7 +225,7 @@ constexpr std::string_view kScript =
     td.colSpan = row.children.length;
     var ul = add(td, 'ul');
     for (var i = 0; i < ids.length; i++) {
-      var button = add(add(ul, 'li'), 'button', label(ids[i]));
+      var button = add(add(ul, 'li'), 'button', boardLabel(ids[i]));
       button.setAttribute('data-i', ids[i]);
     }
     var more = Number(row.getAttribute('data-n')) - ids.length;
@@ -250,7 +256,7 @@ constexpr std::string_view kScript =
   }
 })();
 )js";
-constexpr const char* kScriptHash = "sha256-doOGpv2VjHMHUs6yZhAR+6lTFhTR2sshMe7SerKL/ys=";
+constexpr const char* kScriptHash = "sha256-Y+RLbqi2zLUXLmBiEZcAdCPTTMeJyMx9rFjUtTPVG6U=";
 
 // Nothing may be fetched: no style sheet, script, image, font or frame from anywhere; inline
 // style and the one script above are all the page uses.
@@ -298,7 +304,7 @@ tr.list button{font:inherit;border:0;background:none;color:#0969da;cursor:pointe
 .diagram{position:fixed;top:1em;right:1em;max-width:30em;max-height:90vh;overflow:auto;background:#fff;border:1px solid #d0d7de;box-shadow:0 4px 16px #0003;padding:.8em 1em;z-index:2}
 .diagram .close{float:right}
 .compass{display:grid;grid-template-columns:repeat(3,auto);gap:.3em 1em;align-items:center;margin:.4em 0}
-.compass .n{grid-area:1/2}.compass .w{grid-area:2/1}.compass .mid{grid-area:2/2;color:#57606a}.compass .e{grid-area:2/3}.compass .s{grid-area:3/2}
+.compass .north{grid-area:1/2}.compass .west{grid-area:2/1}.compass .mid{grid-area:2/2;color:#57606a}.compass .east{grid-area:2/3}.compass .south{grid-area:3/2}
 .hand i{color:#57606a}.hand .me{color:#1a7f37}
 .red{color:#cf222e}
 .auction td,.auction th{text-align:left;min-width:3em}
