@@ -110,7 +110,10 @@ class TreeWalk {
   // With `g_files` given, each node's rows get their boards and hands.
   TreeWalk(const std::vector<CountedBoard>& boards, FigureSink& sink, CallConverter& convert,
            const BoardSet* g_files)
-      : boards_(boards), sink_(sink), convert_(convert), g_files_(g_files) {}
+      : boards_(boards), sink_(sink), convert_(convert), g_files_(g_files) {
+    // Never outgrown, so that a node's rows stay where they are while its children are walked.
+    if (g_files_) rows_.resize(kTreeDepth + 1);
+  }
 
   // The node of `prefix_` over `members` (the boards, in visiting order, of this dealer role
   // whose auction begins with the prefix), then the sub-tree of every next call seen more than
@@ -135,10 +138,12 @@ class TreeWalk {
       if (c < kPassIndex) node.first_row = c + 1;
     }
 
-    // The rows' boards, odd strains among them, grouped by the call as the row counts it.
+    // The rows' boards, odd strains among them, grouped by the call as the row counts it. Each
+    // depth has its own, so that a node's rows stay valid while its children are walked.
     Children by_row;
-    RowBoards rows;
     if (g_files_) {
+      RowBoards& rows = rows_[k];
+      rows = RowBoards();
       by_row = group(members, k, true);
       const Role caller = node.next_caller();
       for (int i = 0; i < kNumCalls; ++i) {
@@ -210,6 +215,7 @@ class TreeWalk {
   CallConverter& convert_;
   const BoardSet* g_files_;
   std::vector<CallIndex> prefix_;
+  std::vector<RowBoards> rows_;  // by depth
 };
 
 }  // namespace
