@@ -164,7 +164,7 @@ std::string pbn_call(CallIndex index) {
   if (index == kPassIndex) return "Pass";
   if (index == kDoubleIndex) return "X";
   if (index == kRedoubleIndex) return "XX";
-  std::string name = call_name(index);
+  std::string name(call_name(index));
   if (!name.empty() && name.back() == 'N') name += 'T';
   return name;
 }

@@ -574,8 +574,8 @@ void append_opening_table(std::string& out, const char* title, const OpeningTabl
     append_cell(out, two_decimals(quotient(table.imps[i], all)), true);
     if (shown) append_hand_cells(out, table.hands[i]);
     out += '\n';
-    frequency.push_back({call_name(i), share});
-    average.push_back({call_name(i), mean});
+    frequency.push_back({std::string(call_name(i)), share});
+    average.push_back({std::string(call_name(i)), mean});
   }
   out += "</table>\n";
   append_chart(out, "Frequency (%)", frequency, false, 30);

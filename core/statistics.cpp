@@ -140,11 +140,11 @@ class TreeWalk {
 
     // The rows' boards, odd strains among them, grouped by the call as the row counts it. Each
     // depth has its own, so that a node's rows stay valid while its children are walked.
-    Children by_row;
     if (g_files_) {
       RowBoards& rows = rows_[k];
       rows = RowBoards();
-      by_row = group(members, k, true);
+      Children& by_row = by_row_[k];
+      group(members, k, true, by_row);
       const Role caller = node.next_caller();
       for (int i = 0; i < kNumCalls; ++i) {
         rows.boards[i] = by_row.of(i);
@@ -158,7 +158,9 @@ class TreeWalk {
 
     sink_.begin_node(node);
     if (depth > 1) {
-      const Children children = group(members, k);
+      // Each depth groups into storage of its own, kept from node to node.
+      Children& children = children_[k];
+      group(members, k, false, children);
       for (int i = 0; i < kNumCalls; ++i) {
         if (!node.descends(i)) continue;
         prefix_.push_back(i);
@@ -185,9 +187,9 @@ class TreeWalk {
  private:
   // A call with an odd strain matches no child, since the children's calls are canonical; in
   // the rows (`with_odd`) it counts as the call it is converted to.
-  Children group(std::span<const std::uint32_t> members, std::size_t k,
-                 bool with_odd = false) const {
-    Children children;
+  void group(std::span<const std::uint32_t> members, std::size_t k, bool with_odd,
+             Children& children) const {
+    std::fill(children.start, children.start + kNumCalls + 1, 0u);
     const auto next_call = [&](const CountedBoard& b) {
       if (b.num_calls <= k) return -1;
       if (b.calls[k] & CountedBoard::kOddStrain) {
@@ -207,7 +209,6 @@ class TreeWalk {
       const int c = next_call(boards_[m]);
       if (c >= 0) children.grouped[next[c]++] = m;
     }
-    return children;
   }
 
   const std::vector<CountedBoard>& boards_;
@@ -216,6 +217,8 @@ class TreeWalk {
   const BoardSet* g_files_;
   std::vector<CallIndex> prefix_;
   std::vector<RowBoards> rows_;  // by depth
+  Children children_[kTreeDepth + 1];
+  Children by_row_[kTreeDepth + 1];
 };
 
 }  // namespace

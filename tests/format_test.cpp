@@ -41,9 +41,11 @@ TEST(Format, QuickPathMatchesTheCLibraryOnManyValues) {
     double v;
     switch (i % 4) {
       case 0: v = spread(random); break;
-      case 1: v = static_cast<double>(static_cast<float>(small(random) / 10.0)) / count(random); break;
+      case 1:
+        v = static_cast<double>(static_cast<float>(small(random) / 10.0)) / count(random);
+        break;
       case 2: v = (small(random) + 0.5) / 100.0; break;  // ties and near-ties at two decimals
-      default: v = small(random) / 1e6 + 5e-7; break;     // and at six
+      default: v = small(random) / 1e6 + 5e-7; break;    // and at six
     }
     for (const int precision : {6, 2, 1, 0}) {
       char expected[512];
