@@ -10,6 +10,8 @@
 #   ./build.sh windows    cross-build the Windows programs with MinGW-w64 into build-windows/bin/
 #   ./build.sh windows-test        the same, then the tests under Wine and a drive of the dialog
 #   ./build.sh windows-screenshot  the same build, then docs/dialog-windows.png under Wine
+#   ./build.sh windows-package     the same build, then its installer and its zip in
+#                                  build-windows/; their paths are the last two lines
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -38,11 +40,12 @@ install_missing() {
 jobs=$(nproc 2>/dev/null || echo 2)
 
 # The Windows build: MinGW-w64 with POSIX threads, googletest's sources, Wine to run the
-# programs, Xvfb, openbox, xdotool and xclip to drive the dialog, icoutils for its icon, xwd and
-# ImageMagick for its picture; dpkg-dev and tcl to unpack the solver's and SQLite's sources and
-# make SQLite's one-file form.
+# programs, Xvfb, openbox, xdotool and xclip to drive the dialog, icoutils for its icon (and for
+# reading the programs' resources), xwd and ImageMagick for its picture; nsis for the installer
+# and python3-markdown for the README as an HTML page; dpkg-dev and tcl to unpack the solver's and
+# SQLite's sources and make SQLite's one-file form.
 windows_packages=(g++-mingw-w64-x86-64-posix googletest wine wine64 icoutils xvfb openbox xdotool xclip
-                  x11-apps imagemagick dpkg-dev tcl)
+                  x11-apps imagemagick nsis python3-markdown dpkg-dev tcl)
 
 # The double-dummy solver (DDS) and SQLite for the Windows programs, from Debian's source
 # packages: fetched once into build-windows/sources/ with an apt configuration of that folder's
@@ -165,6 +168,12 @@ case "${1:-}" in
     win32/tests/drive_dialog.sh build-windows --screenshot docs/dialog-windows.png
     wineserver -k 2>/dev/null || true
     ;;
+  windows-package)
+    build_windows
+    cmake --build build-windows --target windows-package
+    # The setup file and the zip, named after the version in project().
+    cat build-windows/windows-package/release-files.txt
+    ;;
   package)
     install_missing dpkg-dev file lintian desktop-file-utils appstream
     # Debian's own compiler and linker flags for packages, hardening included (read by CMake
@@ -195,7 +204,7 @@ case "${1:-}" in
     echo "clang-format: every tracked C++ file is formatted"
     ;;
   *)
-    echo "usage: $0 example|test|sanitize|fuzz [SECONDS]|package|format-check|windows|windows-test|windows-screenshot" >&2
+    echo "usage: $0 example|test|sanitize|fuzz [SECONDS]|package|format-check|windows|windows-test|windows-screenshot|windows-package" >&2
     exit 2
     ;;
 esac

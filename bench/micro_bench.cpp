@@ -11,7 +11,7 @@
 
 #include "analyzer.h"
 #include "corpus.h"
-#include "lin_file.h"
+#include "folder_run.h"
 
 namespace {
 

@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "analyzer.h"
-#include "platform.h"
+#include "file_system.h"
+#include "run_observer.h"
 #include "version.h"
 
 namespace dravenor {
@@ -20,18 +21,36 @@ constexpr const char* kProgram = "dravenor-report";
 // described by their title.
 std::string describe_notice(const std::string& text, const std::string& title) {
   if (text == "Error") return title;
-  if (title.empty() || title == "ERROR") return text;
+  if (title.empty() || title == "ERROR" || title == "Warning") return text;
   return text + " (" + title + ")";
 }
 
 // The most warnings printed one by one; a count says how many more there were.
 constexpr std::size_t kMostWarnings = 20;
 
-// The real file system, with "-" naming standard output, and the notices kept as the warning
-// lines of standard error, each distinct line once, in the order they came.
-class CliPlatform : public SystemPlatform {
+// The real file system, with "-" naming standard output.
+class CliFileSystem : public SystemFileSystem {
  public:
-  CliPlatform(std::ostream& out, std::ostream& err) : out_(out), err_(err) {}
+  explicit CliFileSystem(std::ostream& out) : out_(out) {}
+
+  // Standard output gets the bytes, whatever the format.
+  Status write_file(const std::string& path, WriteMode mode, const TextProducer& produce) override {
+    if (path != "-") return SystemFileSystem::write_file(path, mode, produce);
+    produce([&](std::string_view piece) { out_ << piece; });
+    out_.flush();
+    if (!out_) return Status::Error(Status::Code::kIoError, "-", kCannotWriteOutput);
+    return Status::Ok();
+  }
+
+ private:
+  std::ostream& out_;
+};
+
+// The notices kept as the warning lines of standard error, each distinct line once, in the order
+// they came.
+class CliObserver : public RunObserver {
+ public:
+  explicit CliObserver(std::ostream& err) : err_(err) {}
 
   void notice(const std::string& text, const std::string& title) override {
     warn(describe_notice(text, title));
@@ -53,21 +72,11 @@ class CliPlatform : public SystemPlatform {
     warnings_.clear();
   }
 
-  // Standard output gets the bytes, whatever the format.
-  Status write_file(const std::string& path, WriteMode mode, const TextProducer& produce) override {
-    if (path != "-") return SystemPlatform::write_file(path, mode, produce);
-    produce([&](std::string_view piece) { out_ << piece; });
-    out_.flush();
-    if (!out_) return Status::Error(Status::Code::kIoError, "-", kCannotWriteOutput);
-    return Status::Ok();
-  }
-
  private:
   void warn(std::string line) {
     if (seen_.insert(line).second) warnings_.push_back(std::move(line));
   }
 
-  std::ostream& out_;
   std::ostream& err_;
   std::vector<std::string> warnings_;
   std::set<std::string> seen_;
@@ -126,6 +135,9 @@ int run_cli(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   app.add_option("--min-boards", options.min_boards,
                  "Leave out of the HTML auction trees the nodes of fewer boards (default 1)")
       ->check(CLI::Range(std::uint32_t{1}, UINT32_MAX));
+  app.add_option("--boards", options.boards_path,
+                 "Write every counted board to this file as well, in the same run: PBN for a name "
+                 "ending in .pbn, CSV for any other (- for standard output)");
   app.add_flag("--teams", options.teams,
                "Count team matches (vugraph files of two rooms), their IMPs worked out from "
                "both rooms' results");
@@ -149,6 +161,12 @@ int run_cli(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     if (!list && output.empty()) {
       throw CLI::ValidationError("--output", "the report file must be named");
     }
+    if (app.count("--boards") > 0 && options.boards_path.empty()) {
+      throw CLI::ValidationError("--boards", "the board file must be named");
+    }
+    if (!options.boards_path.empty() && options.boards_path == output) {
+      throw CLI::ValidationError("--boards", "must name another file than --output");
+    }
   } catch (const CLI::ParseError& e) {
     const int code = app.exit(e, out, err);
     return code == 0 ? 0 : 2;
@@ -159,11 +177,12 @@ int run_cli(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     options.format = output == "-" ? ReportFormat::kText : format_for_path(output);
   }
 
-  CliPlatform platform(out, err);
+  CliFileSystem files(out);
+  CliObserver observer(err);
   RunSummary summary;
   if (list) {
     std::vector<NameCount> names;
-    const Status status = list_players(lin_dir, platform, options, names, &summary);
+    const Status status = list_players(lin_dir, files, observer, options, names, &summary);
     print_skipped(summary.skipped, err);
     if (!status.ok()) {
       err << kProgram << ": " << status.ToString() << "\n";
@@ -174,10 +193,10 @@ int run_cli(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     return out ? 0 : 1;
   }
 
-  const Status status = generate_report(lin_dir, players.player, players.partner, players.opponent1,
-                                        players.opponent2, output, platform, options, &summary);
+  const Status status =
+      generate_report(lin_dir, players, output, files, observer, options, &summary);
   print_skipped(summary.skipped, err);
-  platform.print_warnings();
+  observer.print_warnings();
   if (!status.ok()) {
     err << kProgram << ": " << status.ToString() << "\n";
     return 1;
@@ -185,11 +204,11 @@ int run_cli(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   if (summary.boards_counted == 0) {
     // The names seen, to help find a name typed slightly wrong.
     std::vector<NameCount> names;
-    if (list_players(lin_dir, platform, options, names).ok()) {
+    if (list_players(lin_dir, files, observer, options, names).ok()) {
       err << kProgram << ": warning: " << no_board_warning(players.player, names) << "\n";
     }
   }
-  const std::string written_to = output == "-" ? "standard output" : platform.absolute_path(output);
+  const std::string written_to = output == "-" ? "standard output" : files.absolute_path(output);
   err << kProgram << ": wrote " << written_to << ": " << files_read(summary, options) << ", "
       << summary.boards_counted << " boards counted for " << players.player << "\n";
   return 0;

@@ -3,13 +3,12 @@
 # and unpacks into build-windows/sources/ (see windows_sources there) and names with the two
 # variables below. Gives what FindDDS and FindSQLite3 give on Linux: DDS_FOUND with the target
 # DDS::dds, SQLite3_FOUND with SQLite::SQLite3; each library's licence text is added to
-# DRAVENOR_WINDOWS_LICENSES. Without the sources the programs build without the solver.
+# DRAVENOR_WINDOWS_LICENSES (the root file), which the installer ships. Without the sources the
+# programs build without the solver.
 set(DRAVENOR_DDS_SOURCE_DIR "" CACHE PATH
     "DDS's unpacked source tree (holding include/dll.h and src/), for the Windows build")
 set(DRAVENOR_SQLITE_SOURCE_DIR "" CACHE PATH
     "Folder of SQLite's one-file form (sqlite3.c, sqlite3.h) and LICENSE.md, for the Windows build")
-
-set(licenses ${CMAKE_BINARY_DIR}/licenses)
 
 if(DRAVENOR_DDS_SOURCE_DIR AND EXISTS ${DRAVENOR_DDS_SOURCE_DIR}/include/dll.h)
   file(GLOB dds_sources ${DRAVENOR_DDS_SOURCE_DIR}/src/*.cpp)
@@ -24,8 +23,7 @@ if(DRAVENOR_DDS_SOURCE_DIR AND EXISTS ${DRAVENOR_DDS_SOURCE_DIR}/include/dll.h)
                  COPYONLY)
   target_include_directories(dravenor_dds INTERFACE ${CMAKE_BINARY_DIR}/dds-include)
   add_library(DDS::dds ALIAS dravenor_dds)
-  configure_file(${DRAVENOR_DDS_SOURCE_DIR}/LICENSE ${licenses}/DDS-LICENSE.txt COPYONLY)
-  list(APPEND DRAVENOR_WINDOWS_LICENSES ${licenses}/DDS-LICENSE.txt)
+  list(APPEND DRAVENOR_WINDOWS_LICENSES "dds.txt=${DRAVENOR_DDS_SOURCE_DIR}/LICENSE")
   set(DDS_FOUND TRUE)
 else()
   message(STATUS "DDS's source tree not given (DRAVENOR_DDS_SOURCE_DIR): no solver for Windows")
@@ -40,8 +38,7 @@ if(DRAVENOR_SQLITE_SOURCE_DIR AND EXISTS ${DRAVENOR_SQLITE_SOURCE_DIR}/sqlite3.c
                                                       SQLITE_OMIT_LOAD_EXTENSION=1)
   target_include_directories(dravenor_sqlite3 INTERFACE ${DRAVENOR_SQLITE_SOURCE_DIR})
   add_library(SQLite::SQLite3 ALIAS dravenor_sqlite3)
-  configure_file(${DRAVENOR_SQLITE_SOURCE_DIR}/LICENSE.md ${licenses}/SQLite-LICENSE.txt COPYONLY)
-  list(APPEND DRAVENOR_WINDOWS_LICENSES ${licenses}/SQLite-LICENSE.txt)
+  list(APPEND DRAVENOR_WINDOWS_LICENSES "sqlite.txt=${DRAVENOR_SQLITE_SOURCE_DIR}/LICENSE.md")
   set(SQLite3_FOUND TRUE)
 else()
   message(STATUS "SQLite's sources not given (DRAVENOR_SQLITE_SOURCE_DIR): no cache for Windows")

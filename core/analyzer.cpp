@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <memory>
 
+#include "ascii.h"
+#include "board_export.h"
 #include "folder_run.h"
 #include "html_report.h"
 #include "json_report.h"
@@ -18,12 +20,22 @@ namespace {
 FolderOptions folder_options(const ReportOptions& options) {
   FolderOptions folder;
   folder.threads = options.threads;
-  folder.reading.teams = options.teams;
+  folder.reading = reading_for(options);
   folder.skip_bad = options.skip_bad;
   return folder;
 }
 
 }  // namespace
+
+ReadOptions reading_for(const ReportOptions& options) {
+  ReadOptions reading;
+  reading.teams = options.teams;
+  const bool exporting = !options.boards_path.empty();
+  reading.keep_records = options.format != ReportFormat::kText || exporting;
+  reading.keep_play =
+      exporting && export_format_for_path(options.boards_path) == ExportFormat::kPbn;
+  return reading;
+}
 
 void write_report(const BoardSet& g_files, const ReportHeading& heading, ReportFormat format,
                   Notifier& notices, const TextSink& sink) {
@@ -31,10 +43,10 @@ void write_report(const BoardSet& g_files, const ReportHeading& heading, ReportF
   std::unique_ptr<FigureSink> renderer;
   switch (format) {
     case ReportFormat::kText: renderer = std::make_unique<TextReport>(out); break;
-    case ReportFormat::kHtml: renderer = std::make_unique<HtmlReport>(heading, out); break;
-    case ReportFormat::kJson: renderer = std::make_unique<JsonReport>(heading, out); break;
+    case ReportFormat::kHtml: renderer = std::make_unique<HtmlReport>(heading, g_files, out); break;
+    case ReportFormat::kJson: renderer = std::make_unique<JsonReport>(heading, g_files, out); break;
   }
-  compute_figures(g_files, *renderer, notices);
+  compute_figures(g_files, *renderer, notices, !heading.players.partner.empty());
 }
 
 std::string current_time_text() {
@@ -50,20 +62,19 @@ std::string current_time_text() {
   return text;
 }
 
-Status generate_report(const std::string& lin_directory, const std::string& player,
-                       const std::string& partner, const std::string& opponent1,
-                       const std::string& opponent2, const std::string& output_path,
-                       Platform& platform, const ReportOptions& options, RunSummary* summary) {
+Status generate_report(const std::string& lin_directory, const Players& players,
+                       const std::string& output_path, FileSystem& files, RunObserver& observer,
+                       const ReportOptions& options, RunSummary* summary) {
   // Every file is read before the report file is touched.
-  const Players players{player, partner, opponent1, opponent2};
   BoardSet g_files;
-  Status status = read_folder(lin_directory, players, platform, g_files, folder_options(options));
+  Status status =
+      read_folder(lin_directory, players, files, observer, g_files, folder_options(options));
   if (!status.ok()) return status;
   if (summary) *summary = g_files.summary();
 
   ReportHeading heading;
   heading.players = players;
-  heading.lin_dir = platform.absolute_path(lin_directory);
+  heading.lin_dir = files.absolute_path(lin_directory);
   heading.files = g_files.files;
   heading.boards_counted = g_files.boards.size();
   heading.made_at = options.made_at.empty() ? current_time_text() : options.made_at;
@@ -71,20 +82,26 @@ Status generate_report(const std::string& lin_directory, const std::string& play
   heading.skipped = g_files.skipped;
   const WriteMode mode =
       options.format == ReportFormat::kText ? WriteMode::kText : WriteMode::kBytes;
-  return platform.write_file(output_path, mode, [&](const TextSink& sink) {
-    write_report(g_files, heading, options.format, platform, sink);
+  status = files.write_file(output_path, mode, [&](const TextSink& sink) {
+    write_report(g_files, heading, options.format, observer, sink);
+  });
+  if (!status.ok() || options.boards_path.empty()) return status;
+  const ExportFormat export_format = export_format_for_path(options.boards_path);
+  return files.write_file(options.boards_path, WriteMode::kBytes, [&](const TextSink& sink) {
+    write_board_export(g_files, export_format, sink);
   });
 }
 
-Status list_players(const std::string& lin_directory, Platform& platform,
+Status list_players(const std::string& lin_directory, FileSystem& files, RunObserver& observer,
                     const ReportOptions& options, std::vector<NameCount>& names,
                     RunSummary* summary) {
   names.clear();
   FolderOptions folder = folder_options(options);
   folder.reading.keep_names = true;
+  folder.reading.keep_records = folder.reading.keep_play = false;
   BoardSet g_files;
   // No one is looked for: the names are all that is wanted.
-  const Status status = read_folder(lin_directory, Players{}, platform, g_files, folder);
+  const Status status = read_folder(lin_directory, Players{}, files, observer, g_files, folder);
   if (!status.ok()) return status;
   if (summary) *summary = g_files.summary();
   for (auto& [name, tables] : g_files.names) names.push_back({name, tables});
@@ -98,12 +115,7 @@ std::string no_board_warning(const std::string& player, const std::vector<NameCo
   std::string warning = "no board found for " + player;
   if (names.empty()) return warning;
   const auto same_letters = [&](const std::string& name) {
-    if (name.size() != player.size()) return false;
-    for (std::size_t i = 0; i < name.size(); ++i) {
-      const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
-      if (lower(name[i]) != lower(player[i])) return false;
-    }
-    return true;
+    return equal_ignoring_ascii_case(name, player);
   };
   std::vector<const NameCount*> shown;
   for (const NameCount& n : names) {

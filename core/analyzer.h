@@ -8,9 +8,10 @@
 #include <vector>
 
 #include "board_set.h"
-#include "lin_file.h"
-#include "platform.h"
+#include "file_system.h"
+#include "records.h"
 #include "rendering.h"
+#include "run_observer.h"
 #include "status.h"
 
 namespace dravenor {
@@ -22,6 +23,9 @@ struct ReportOptions {
   std::string made_at;           // when the report was made, as shown; empty: now, in UTC
   bool teams = false;            // team matches in the vugraph layout count (team_match.h)
   bool skip_bad = false;         // broken files are left out and listed instead of failing
+  // Where every counted board goes as well, in the same run (".pbn" PBN, anything else CSV);
+  // empty: nowhere.
+  std::string boards_path;
 };
 
 // Renders the figures of `g_files` in `format`, handing the text to `sink` in pieces. The
@@ -29,17 +33,22 @@ struct ReportOptions {
 void write_report(const BoardSet& g_files, const ReportHeading& heading, ReportFormat format,
                   Notifier& notices, const TextSink& sink);
 
-// Reads the LIN files of `lin_directory` in name order and writes the report to `output_path`
-// (taken as the platform takes it: the command line's "-" is standard output) in place of any
-// earlier file there. Fails without touching the output on a folder that cannot be read, a LIN
-// file that cannot be read or is malformed (unless options.skip_bad), or a cancelled run; an
-// earlier report survives every failure. `summary`, when given, receives what was read once the
-// folder has been read, whether or not the report could then be written.
-Status generate_report(const std::string& lin_directory, const std::string& player,
-                       const std::string& partner, const std::string& opponent1,
-                       const std::string& opponent2, const std::string& output_path,
-                       Platform& platform, const ReportOptions& options = {},
-                       RunSummary* summary = nullptr);
+// The reading a report in `options` needs: the boards' records for the HTML and JSON formats and
+// for the board export, every card played for a PBN export.
+ReadOptions reading_for(const ReportOptions& options);
+
+// Reads the LIN files of `lin_directory` in name order and writes the report about `players` to
+// `output_path` (taken as `files` takes it: the command line's "-" is standard output) in place
+// of any earlier file there; the notices, the progress and the cancelling go through `observer`.
+// Fails without touching the output on a folder that cannot be read, a LIN file that cannot be
+// read or is malformed (unless options.skip_bad), or a cancelled run; an earlier report survives
+// every failure. With options.boards_path, the board export is written after the report, the
+// same way; when it cannot be, the run fails naming it (the report stays written). `summary`, when
+// given, receives what was read once the folder has been read, whether or not the report could then
+// be written.
+Status generate_report(const std::string& lin_directory, const Players& players,
+                       const std::string& output_path, FileSystem& files, RunObserver& observer,
+                       const ReportOptions& options = {}, RunSummary* summary = nullptr);
 
 // The current time as the heading shows it: "2026-12-16 04:05 UTC".
 std::string current_time_text();
@@ -54,7 +63,7 @@ struct NameCount {
 // visit; with options.teams the team matches' tables too), most tables first, ties in the order
 // of the names' bytes; each distinct name counts once per table, empty names not at all. Fails
 // as generate_report fails to read a folder.
-Status list_players(const std::string& lin_directory, Platform& platform,
+Status list_players(const std::string& lin_directory, FileSystem& files, RunObserver& observer,
                     const ReportOptions& options, std::vector<NameCount>& names,
                     RunSummary* summary = nullptr);
 

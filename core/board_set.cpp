@@ -15,14 +15,97 @@ std::uint8_t stored_call(const Bid& bid) {
   return call.odd_strain ? index | CountedBoard::kOddStrain : index;
 }
 
+// Appends `text` to the pool; its offset.
+std::uint32_t pooled(std::string& pool, std::string_view text) {
+  const auto offset = static_cast<std::uint32_t>(pool.size());
+  pool += text;
+  return offset;
+}
+
+// The most calls a record keeps; no real auction comes near it.
+constexpr std::size_t kMostRecordCalls = 0xFFFF;
+
 }  // namespace
+
+void BoardSet::add_record(const LinFile& file, std::size_t h, const std::string& path, float imps) {
+  const Contract& c = file.boards[h];
+  const BoardExtras& extras = file.extras[h];
+  BoardRecords& rs = records;
+  if (rs.files.empty() || rs.files.back().message != path) {
+    rs.files.push_back({file.file_name, file.event, path});
+  }
+  BoardRecord r;
+  const auto index = static_cast<std::uint32_t>(rs.boards.size());
+  r.file = static_cast<std::uint32_t>(rs.files.size() - 1);
+  r.board = pooled(rs.text, extras.board);
+  r.board_length = static_cast<std::uint8_t>(std::min<std::size_t>(extras.board.size(), 255));
+  // The names of a table are kept once while they stay the same from board to board.
+  const TableNames& names = file.names[h];
+  bool same_table = !rs.tables.empty() && last_table_file_ == r.file;
+  for (Seat s = 0; s < 4 && same_table; ++s) {
+    const auto& t = rs.tables.back();
+    same_table = std::string_view(rs.text).substr(t[2 * s], t[2 * s + 1]) == names[s];
+  }
+  if (!same_table) {
+    std::array<std::uint32_t, 8> t{};
+    for (Seat s = 0; s < 4; ++s) {
+      t[2 * s] = pooled(rs.text, names[s]);
+      t[2 * s + 1] = static_cast<std::uint32_t>(names[s].size());
+    }
+    rs.tables.push_back(t);
+    last_table_file_ = r.file;
+  }
+  r.table = static_cast<std::uint32_t>(rs.tables.size() - 1);
+  r.calls = static_cast<std::uint32_t>(rs.calls.size());
+  const std::size_t calls = std::min(c.auction.size(), kMostRecordCalls);
+  r.num_calls = static_cast<std::uint16_t>(calls);
+  for (std::size_t i = 0; i < calls; ++i) {
+    const Bid& bid = c.auction[i];
+    const auto call = static_cast<std::uint8_t>(to_index(bid).index);
+    rs.calls += static_cast<char>(bid.alert ? call | RecordCall::kAlerted : call);
+  }
+  if (extras.deal_valid) {
+    r.flags |= BoardRecord::kDealValid;
+    r.deal = extras.deal;
+  } else {
+    invalid_deals.push_back({index, file.board_number(h)});
+  }
+  r.room = extras.room;
+  r.dealer = static_cast<std::int8_t>(c.dealer);
+  r.vulnerable = vulnerable_of(c.vulnerability);
+  r.player_seat = static_cast<std::int8_t>(c.player_seat);
+  if (!extras.lead.empty()) {
+    const Card card = extras.lead.size() == 2 ? parse_card(extras.lead) : kNoCard;
+    if (card != kNoCard) {
+      r.lead = card;
+    } else {
+      r.flags |= BoardRecord::kOddLead;
+      rs.odd_leads.emplace_back(index, extras.lead);
+    }
+  }
+  for (const auto& [call, text] : extras.explanations) {
+    if (call >= calls) continue;
+    r.flags |= BoardRecord::kExplained;
+    rs.explanations.push_back({index, call, text});
+  }
+  r.result = table_result(c);
+  r.other = extras.other;
+  r.other_vulnerable = extras.other_vulnerable;
+  r.played = static_cast<std::uint32_t>(rs.play.size());
+  r.num_played = static_cast<std::uint8_t>(std::min<std::size_t>(extras.play.size(), 52));
+  rs.play.append(reinterpret_cast<const char*>(extras.play.data()), r.num_played);
+  r.imps = imps;
+  rs.boards.push_back(r);
+}
 
 void BoardSet::add(const LinFile& file, const std::string& path) {
   ++files.read;
   if (file.imp_pairs) ++files.imp_pairs;
   if (file.team_match) ++files.team_matches;
   const std::size_t visited = file.visited_boards();
-  for (std::size_t h = 0; h < visited && h < file.names.size(); ++h) {
+  const bool with_records = file.extras.size() >= visited && file.names.size() >= visited;
+  // With the records the names are in them; the tally of names is for listing the players.
+  for (std::size_t h = 0; h < visited && h < file.names.size() && file.extras.empty(); ++h) {
     const TableNames& at_table = file.names[h];
     for (std::size_t i = 0; i < at_table.size(); ++i) {
       const std::string& name = at_table[i];
@@ -59,6 +142,7 @@ void BoardSet::add(const LinFile& file, const std::string& path) {
                              static_cast<std::uint32_t>(odd_files.size() - 1),
                              file.board_number(h)});
     }
+    if (with_records) add_record(file, h, path.empty() ? file.file_name : path, b.imps);
     boards.push_back(b);
   }
 }
@@ -75,6 +159,11 @@ void BoardSet::append(BoardSet&& other) {
     odd_strains.push_back({o.board + board_offset, o.file + file_offset, o.number});
   }
   for (std::string& f : other.odd_files) odd_files.push_back(std::move(f));
+  const auto record_offset = static_cast<std::uint32_t>(records.boards.size());
+  for (InvalidDeal d : other.invalid_deals) {
+    invalid_deals.push_back({d.record + record_offset, d.number});
+  }
+  records.append(std::move(other.records));
   if (names.empty()) {
     names = std::move(other.names);
   } else {

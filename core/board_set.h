@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "bridge.h"
-#include "lin_file.h"
+#include "records.h"
 
 namespace dravenor {
 
@@ -60,6 +60,16 @@ struct OddStrainOrigin {
 // How many tables each name was seen at.
 using NameTally = std::map<std::string, std::uint64_t>;
 
+// A counted board whose cards are not 52 different ones, so that its notice can say where.
+struct InvalidDeal {
+  std::uint32_t record = 0;  // its index in BoardSet::records
+  std::int32_t number = 0;   // its board number in its file
+};
+
+// The notice of a counted board whose cards are not a deal.
+inline constexpr const char* kInvalidDealText = "the deal is not 52 different cards";
+inline constexpr const char* kWarningTitle = "Warning";
+
 struct BoardSet {
   std::vector<CountedBoard> boards;
   FileCounts files;
@@ -67,10 +77,14 @@ struct BoardSet {
   std::vector<OddStrainOrigin> odd_strains;  // in board order
   std::vector<std::string> odd_files;
   NameTally names;  // the names of the visited records, where the reading kept them
+  // The counted boards' records, one for each of `boards`, where the reading kept them.
+  BoardRecords records;
+  std::vector<InvalidDeal> invalid_deals;  // in record order
 
   // Appends the boards of `file` (known in messages as `path`, or by its own name when that is
   // empty) that count for the player (seat not 4), records 0 to num_boards - 1 as far as they
-  // exist; counts the file and, where it has them, the names at its visited records, each
+  // exist, with their BoardRecords where the file kept its extras; counts the file and, where it
+  // has them and the records were not asked for, the names at its visited records, each
   // distinct name once per table.
   void add(const LinFile& file, const std::string& path = {});
   // Appends everything of `other`, which is left empty.
@@ -78,6 +92,12 @@ struct BoardSet {
   RunSummary summary() const { return {files, boards.size(), skipped}; }
   // The origin of board `index`, which has a call of an odd strain.
   const OddStrainOrigin* odd_strain_origin(std::uint32_t index) const;
+  // Whether every board has its record (as when the reading kept them, or there are none).
+  bool has_records() const { return records.boards.size() == boards.size(); }
+
+ private:
+  void add_record(const LinFile& file, std::size_t h, const std::string& path, float imps);
+  std::uint32_t last_table_file_ = 0;
 };
 
 }  // namespace dravenor

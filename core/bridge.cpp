@@ -120,16 +120,13 @@ Bid bid_from_index(CallIndex index, Notifier& notices) {
   return bid;
 }
 
-std::string call_name(CallIndex index) {
-  if (index >= 0 && index < 35) {
-    return std::string{char('1' + index / 5), kStrainLetters[index % 5]};
-  }
-  switch (index) {
-    case kPassIndex: return "P";
-    case kDoubleIndex: return "X";
-    case kRedoubleIndex: return "XX";
-    default: return "";
-  }
+std::string_view call_name(CallIndex index) {
+  // Constants, so that the reports name a call without building a text for it.
+  static constexpr std::string_view kNames[kNumCalls] = {
+      "1C", "1D", "1H", "1S", "1N", "2C", "2D", "2H", "2S", "2N", "3C", "3D", "3H",
+      "3S", "3N", "4C", "4D", "4H", "4S", "4N", "5C", "5D", "5H", "5S", "5N", "6C",
+      "6D", "6H", "6S", "6N", "7C", "7D", "7H", "7S", "7N", "P",  "X",  "XX"};
+  return index >= 0 && index < kNumCalls ? kNames[index] : std::string_view();
 }
 
 bool is_prefix_of(const Auction& prefix, const Auction& auction) {
@@ -142,18 +139,24 @@ bool is_prefix_of(const Auction& prefix, const Auction& auction) {
 
 Role role_of(Seat seat, Seat player_seat) { return ((seat - player_seat) % 4 + 4) % 4; }
 
-Seat find_player_seat(const std::string& player, const std::string& partner,
-                      const std::string& opponent1, const std::string& opponent2,
-                      const std::vector<std::string>& names) {
+std::vector<std::string> Players::opponents() const {
+  std::vector<std::string> given;
+  for (const std::string* name : {&opponent1, &opponent2}) {
+    if (!name->empty()) given.push_back(*name);
+  }
+  return given;
+}
+
+Seat find_player_seat(const Players& players, const std::vector<std::string>& names) {
   static const std::string kNobody;
   const auto name = [&](int seat) -> const std::string& {
     return seat < static_cast<int>(names.size()) ? names[seat] : kNobody;
   };
   int i = 0;
-  while (i < 4 && name(i) != player) ++i;
+  while (i < 4 && name(i) != players.player) ++i;
   if (i == 4) return kNotAtTable;
-  if (!partner.empty() && name((i + 2) % 4) != partner) return kNotAtTable;
-  for (const std::string* opponent : {&opponent1, &opponent2}) {
+  if (!players.partner.empty() && name((i + 2) % 4) != players.partner) return kNotAtTable;
+  for (const std::string* opponent : {&players.opponent1, &players.opponent2}) {
     if (!opponent->empty() && *opponent != name((i + 1) % 4) && *opponent != name((i + 3) % 4)) {
       return kNotAtTable;
     }

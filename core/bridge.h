@@ -92,7 +92,7 @@ IndexedCall to_index(const Bid& bid);
 Bid bid_from_index(CallIndex index, Notifier& notices);
 
 // "1C".."7N", "P", "X", "XX"; the empty text for an index outside 0..37.
-std::string call_name(CallIndex index);
+std::string_view call_name(CallIndex index);
 
 // True when `auction` begins with the calls of `prefix` (alerts ignored).
 bool is_prefix_of(const Auction& prefix, const Auction& auction);
@@ -100,11 +100,21 @@ bool is_prefix_of(const Auction& prefix, const Auction& auction);
 // (seat - player_seat) mod 4, in 0..3.
 Role role_of(Seat seat, Seat player_seat);
 
-// The seat of `player` among `names` (indexed by Seat; the first match wins) when the partner
+// The names a report is about: the player (never empty) and, where not empty, the partner and
+// opponents who must sit at the table for a board to count.
+struct Players {
+  std::string player;
+  std::string partner;
+  std::string opponent1;
+  std::string opponent2;
+
+  // The opponents given, in order.
+  std::vector<std::string> opponents() const;
+};
+
+// The seat of the player among `names` (indexed by Seat; the first match wins) when the partner
 // and the opponents, where given, sit where they should; kNotAtTable otherwise.
-Seat find_player_seat(const std::string& player, const std::string& partner,
-                      const std::string& opponent1, const std::string& opponent2,
-                      const std::vector<std::string>& names);
+Seat find_player_seat(const Players& players, const std::vector<std::string>& names);
 
 // The seat a declarer letter names, or kNotAtTable for anything other than N, E, S, W.
 Seat seat_of_letter(char letter);

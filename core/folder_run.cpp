@@ -11,12 +11,23 @@
 #include <utility>
 #include <vector>
 
+#include "ascii.h"
+#include "lin_file.h"
+#include "team_match.h"
+
 namespace dravenor {
 
+Status read_lin(std::string_view text, const std::string& file_name, const Players& players,
+                LinFile& file, const ReadOptions& options) {
+  TeamMatchBoards match;
+  if (options.teams && is_team_match(text, match)) {
+    return read_team_match(text, file_name, players, match, options, file);
+  }
+  return read_imp_pairs(text, file_name, players, file, options);
+}
+
 bool lin_name_less(const std::string& a, const std::string& b) {
-  const auto upper = [](char c) {
-    return static_cast<unsigned char>((c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c);
-  };
+  const auto upper = [](char c) { return static_cast<unsigned char>(ascii_upper(c)); };
   const std::size_t n = std::min(a.size(), b.size());
   for (std::size_t i = 0; i < n; ++i) {
     const unsigned char x = upper(a[i]), y = upper(b[i]);
@@ -39,23 +50,20 @@ struct FileResult {
 // Reads and tallies one file. Nothing here throws but an allocation that the file is too large
 // for; the file is then named as unreadable.
 Status read_one(const std::string& folder, const std::string& name, const Players& players,
-                const ReadOptions& options, Platform& platform, std::string& text, LinFile& file,
+                const ReadOptions& options, FileSystem& files, std::string& text, LinFile& file,
                 BoardSet& boards) {
   try {
-    Status status = platform.read_lin_file(folder, name, text);
+    Status status = files.read_lin_file(folder, name, text);
     if (!status.ok()) return status;
     status = read_lin(text, name, players, file, options);
-    const std::string path = platform.lin_path(folder, name);
-    if (!status.ok()) {
-      return Status::Error(status.code(), path, status.message(), status.box_text(),
-                           status.box_title());
-    }
+    const std::string path = files.lin_path(folder, name);
+    if (!status.ok()) return status.WithFile(path);
     boards.add(file, path);
     return Status::Ok();
   } catch (const std::bad_alloc&) {
     file = LinFile();
     text = std::string();
-    return cannot_read_lin(platform.lin_path(folder, name));
+    return cannot_read_lin(files.lin_path(folder, name));
   }
 }
 
@@ -63,8 +71,8 @@ Status read_one(const std::string& folder, const std::string& name, const Player
 // earlier file is done, so the report does not depend on which thread read which file and the
 // per-file results do not pile up.
 Status read_all(const std::string& folder, const std::vector<std::string>& names,
-                const Players& players, const FolderOptions& options, Platform& platform,
-                unsigned threads, BoardSet& all) {
+                const Players& players, const FolderOptions& options, FileSystem& files,
+                RunObserver& observer, unsigned threads, BoardSet& all) {
   const std::size_t n = names.size();
   std::vector<FileResult> results(n);
   std::atomic<std::size_t> next{0};
@@ -84,7 +92,7 @@ Status read_all(const std::string& folder, const std::vector<std::string>& names
       FileResult& r = results[i];
       r.boards = std::make_unique<BoardSet>();
       Status status =
-          read_one(folder, names[i], players, options.reading, platform, text, file, *r.boards);
+          read_one(folder, names[i], players, options.reading, files, text, file, *r.boards);
       if (!status.ok() && options.skip_bad && status.code() != Status::Code::kCancelled) {
         // The file is left out whole: nothing it brought is kept, and it is not counted.
         *r.boards = BoardSet();
@@ -121,16 +129,16 @@ Status read_all(const std::string& folder, const std::vector<std::string>& names
                               [&] { return workers_left == 0; })) {
       lock.unlock();
       merge_ready();
-      platform.progress(done.load(), n);
-      if (platform.cancelled()) stop.store(true);
+      observer.progress(done.load(), n);
+      if (observer.cancelled()) stop.store(true);
       lock.lock();
     }
   }
   for (std::thread& t : pool) t.join();
-  if (stop.load() || platform.cancelled()) {
+  if (stop.load() || observer.cancelled()) {
     return Status::Error(Status::Code::kCancelled, "", "The report was cancelled.");
   }
-  platform.progress(n, n);
+  observer.progress(n, n);
 
   if (first_failure.load() < n) return *results[first_failure.load()].failure;
   merge_ready();
@@ -139,18 +147,18 @@ Status read_all(const std::string& folder, const std::vector<std::string>& names
 
 }  // namespace
 
-Status read_folder(const std::string& lin_directory, const Players& players, Platform& platform,
-                   BoardSet& g_files, const FolderOptions& options) {
+Status read_folder(const std::string& lin_directory, const Players& players, FileSystem& files,
+                   RunObserver& observer, BoardSet& g_files, const FolderOptions& options) {
   g_files = BoardSet();
   std::vector<std::string> names;
-  Status status = platform.list_lin_files(lin_directory, names);
+  Status status = files.list_lin_files(lin_directory, names);
   if (!status.ok()) return status;
   std::sort(names.begin(), names.end(), lin_name_less);
   unsigned threads = options.threads;
   if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
   threads =
       static_cast<unsigned>(std::min<std::size_t>(threads, std::max<std::size_t>(1, names.size())));
-  status = read_all(lin_directory, names, players, options, platform, threads, g_files);
+  status = read_all(lin_directory, names, players, options, files, observer, threads, g_files);
   if (!status.ok()) g_files = BoardSet();
   return status;
 }

@@ -1,13 +1,15 @@
-// The folder run: lists the LIN files of a folder, reads them on several threads in name order,
-// and merges what each file brings into one BoardSet in that order, telling the platform the
-// progress and stopping when it asks.
+// The folder run: lists the LIN files of a folder, reads each with the reader its layout asks
+// for, on several threads in name order, and merges what each file brings into one BoardSet in
+// that order, telling the observer the progress and stopping when it asks.
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "board_set.h"
-#include "lin_file.h"
-#include "platform.h"
+#include "file_system.h"
+#include "records.h"
+#include "run_observer.h"
 #include "status.h"
 
 namespace dravenor {
@@ -20,12 +22,19 @@ struct FolderOptions {
   bool skip_bad = false;
 };
 
+// Reads the LIN text `text` of the file `file_name` with the reader for its layout: a team match
+// in the vugraph layout as one (team_match.h) when `options.teams` asks for them, anything else
+// as an IMP pairs event (lin_file.h). The one place where a new input format joins the others.
+// Fails as those readers fail.
+Status read_lin(std::string_view text, const std::string& file_name, const Players& players,
+                LinFile& file, const ReadOptions& options = {});
+
 // Reads the LIN files of `lin_directory` into `g_files` in name order (lin_name_less). Fails on
 // a folder that cannot be read, a LIN file that cannot be read or is malformed (the first such
-// file in name order, unless `options.skip_bad`), or a run the platform cancelled; `g_files` is
+// file in name order, unless `options.skip_bad`), or a run the observer cancelled; `g_files` is
 // then empty.
-Status read_folder(const std::string& lin_directory, const Players& players, Platform& platform,
-                   BoardSet& g_files, const FolderOptions& options = {});
+Status read_folder(const std::string& lin_directory, const Players& players, FileSystem& files,
+                   RunObserver& observer, BoardSet& g_files, const FolderOptions& options = {});
 
 // The order in which the files of a folder are read: the bytes compared with ASCII letters as
 // upper case, a name before the longer names it begins, then the plain bytes.

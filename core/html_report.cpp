@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "board_figures.h"
 #include "format.h"
 #include "text_encoding.h"
 #include "version.h"
@@ -55,9 +56,207 @@ constexpr std::string_view kScript =
     each(function (d, root) { d.hidden = !root && Number(d.getAttribute('data-boards')) < n; });
   });
   trees.insertBefore(bar, trees.querySelector('section'));
+
+  // The boards behind the rows: the data island holds each board shown, by its place in the
+  // order the boards were read.
+  var data = null;
+  function island() {
+    if (!data) {
+      var e = document.getElementById('board-data');
+      data = e ? JSON.parse(e.textContent) : {f: [], t: [], d: [], b: []};
+      data.at = {};
+      for (var i = 0, id = 0; i < data.b.length; i++) {
+        id += data.d[i];
+        data.at[id] = data.b[i];
+      }
+    }
+    return data;
+  }
+  var SEATS = 'NESW', SUITS = ['\u2660', '\u2665', '\u2666', '\u2663'], RANKS = 'AKQJT98765432';
+  var NAMES = ['North', 'East', 'South', 'West'];
+  var VUL = ['None', 'N-S', 'E-W', 'All'];
+  function call(code) {
+    var c = code.charCodeAt(0);
+    var i = c >= 97 ? c - 97 : c - 65 + 26;
+    if (i === 35) return 'P';
+    if (i === 36) return 'X';
+    if (i === 37) return 'XX';
+    return String(Math.floor(i / 5) + 1) + 'CDHSN'.charAt(i % 5);
+  }
+  function calls(text) {
+    var out = [];
+    for (var i = 0; i < text.length; i++) {
+      if (text.charAt(i) === '!') out[out.length - 1].alert = true;
+      else out.push({name: call(text.charAt(i)), alert: false});
+    }
+    return out;
+  }
+  function owner(deal, card) {
+    return (parseInt(deal.substr((card >> 2) * 2, 2), 16) >> (2 * (card & 3))) & 3;
+  }
+  // A suit letter as its symbol, red for the red suits.
+  function suit(letter, into) {
+    var s = 'SHDC'.indexOf(letter);
+    var sym = add(into, 'span', SUITS[s]);
+    if (s === 1 || s === 2) sym.className = 'red';
+  }
+  // A bid ("4H", "3NX") with its suit as a symbol; anything else as it is.
+  function bid(text, into) {
+    var letter = text.charAt(1);
+    if (text.length < 2 || 'SHDC'.indexOf(letter) < 0) {
+      into.appendChild(document.createTextNode(text.replace(/^(\d)N/, '$1NT')));
+      return;
+    }
+    into.appendChild(document.createTextNode(text.charAt(0)));
+    suit(letter, into);
+    into.appendChild(document.createTextNode(text.substr(2)));
+  }
+  function result(b) {
+    if (!b[7]) return '';
+    if (b[7] === 'Pass') return 'Passed out';
+    var text = b[7] + (b[8] >= 0 ? ' by ' + SEATS.charAt(b[8]) : '');
+    return b[9] >= 0 ? text + ', ' + b[9] + ' tricks' : text;
+  }
+  function boardLabel(i) {
+    var d = island(), b = d.at[i];
+    if (!b) return 'board';
+    var t = d.t[b[0]];
+    return d.f[t[0]] + ' #' + b[1] + (b.length > 12 && b[12] >= 0 ? (b[12] ? ' closed' : ' open') : '') +
+        ': ' + (result(b) || 'no result') + '; ' + b[10] + ' IMPs';
+  }
+  var panel = null;
+  function show(i) {
+    var d = island(), b = d.at[i];
+    if (!b) return;
+    var t = d.t[b[0]];
+    if (!panel) {
+      panel = add(document.body, 'div');
+      panel.className = 'diagram';
+      panel.setAttribute('role', 'dialog');
+    }
+    panel.textContent = '';
+    panel.hidden = false;
+    var close = add(panel, 'button', 'Close');
+    close.className = 'close';
+    close.addEventListener('click', function () { panel.hidden = true; });
+    add(panel, 'h3', d.f[t[0]] + ', board ' + b[1] +
+        (b.length > 12 && b[12] >= 0 ? (b[12] ? ' (closed room)' : ' (open room)') : ''));
+    var grid = add(panel, 'div');
+    grid.className = 'compass';
+    var places = [[0, 'north'], [1, 'east'], [2, 'south'], [3, 'west']];
+    for (var p = 0; p < 4; p++) {
+      var seat = places[p][0], hand = add(grid, 'div');
+      hand.className = 'hand ' + places[p][1];
+      var who = add(hand, 'b', NAMES[seat] + ': ' + t[1 + seat]);
+      if (seat === b[6]) who.className = 'me';
+      if (!b[4]) { add(hand, 'div', '\u2013'); continue; }
+      var hcp = 0, lines = ['', '', '', ''];
+      for (var c = 0; c < 52; c++) {
+        if (owner(b[4], c) !== seat) continue;
+        lines[Math.floor(c / 13)] += RANKS.charAt(c % 13);
+        if (c % 13 < 4) hcp += 4 - c % 13;
+      }
+      for (var s = 0; s < 4; s++) {
+        var line = add(hand, 'div');
+        var sym = add(line, 'span', SUITS[s] + ' ');
+        if (s === 1 || s === 2) sym.className = 'red';
+        line.appendChild(document.createTextNode(lines[s] || '\u2014'));
+      }
+      add(hand, 'i', hcp + ' HCP');
+    }
+    var mid = add(grid, 'div');
+    mid.className = 'mid';
+    add(mid, 'div', 'Dealer ' + (b[2] >= 0 ? SEATS.charAt(b[2]) : '?'));
+    add(mid, 'div', 'Vul. ' + VUL[b[3]]);
+    var auction = add(panel, 'table');
+    auction.className = 'auction';
+    var head = add(auction, 'tr');
+    for (var h = 0; h < 4; h++) add(head, 'th', SEATS.charAt((h + 3) % 4));
+    var list = calls(b[5]), row = null, notes = b.length > 16 ? b[16] : null, footnotes = [];
+    var start = b[2] >= 0 ? (b[2] + 1) % 4 : 0;
+    for (var k = 0; k < start + list.length; k++) {
+      if (k % 4 === 0) row = add(auction, 'tr');
+      var cell = add(row, 'td');
+      if (k < start) continue;
+      var at = k - start;
+      bid(list[at].name, cell);
+      var text = notes && notes[at];
+      if (list[at].alert || text) {
+        footnotes.push(text || 'alerted');
+        var mark = add(cell, 'sup', String(footnotes.length));
+        mark.title = text || 'alerted';
+      }
+    }
+    if (footnotes.length) {
+      var ol = add(panel, 'ol');
+      for (var f = 0; f < footnotes.length; f++) add(ol, 'li', footnotes[f]);
+    }
+    var facts = add(panel, 'p');
+    if (b[7] && b[7] !== 'Pass') {
+      bid(b[7], facts);
+      facts.appendChild(document.createTextNode((b[8] >= 0 ? ' by ' + NAMES[b[8]] : '') +
+          (b[9] >= 0 ? ', ' + b[9] + ' tricks' : '')));
+    } else {
+      facts.appendChild(document.createTextNode(b[7] ? 'Passed out' : 'No result'));
+    }
+    if (b[11]) {
+      facts.appendChild(document.createTextNode('; lead '));
+      if (b[11].length === 2 && 'SHDC'.indexOf(b[11].charAt(0)) >= 0) {
+        suit(b[11].charAt(0), facts);
+        facts.appendChild(document.createTextNode(b[11].charAt(1)));
+      } else {
+        facts.appendChild(document.createTextNode(b[11]));
+      }
+    }
+    facts.appendChild(document.createTextNode('; ' + b[10] + ' IMPs'));
+    if (b.length > 13 && b[13]) {
+      add(panel, 'p', 'Other room: ' + (b[13] === 'Pass' ? 'passed out' : b[13] +
+          (b[14] >= 0 ? ' by ' + SEATS.charAt(b[14]) : '') + (b[15] >= 0 ? ', ' + b[15] + ' tricks' : '')));
+    }
+    close.focus();
+  }
+  function list(row) {
+    var next = row.nextElementSibling;
+    if (next && next.className === 'list') { next.parentNode.removeChild(next); return; }
+    var ids = row.getAttribute('data-b').split(' ');
+    var tr = document.createElement('tr');
+    tr.className = 'list';
+    var td = add(tr, 'td');
+    td.colSpan = row.children.length;
+    var ul = add(td, 'ul');
+    for (var i = 0; i < ids.length; i++) {
+      var button = add(add(ul, 'li'), 'button', boardLabel(ids[i]));
+      button.setAttribute('data-i', ids[i]);
+    }
+    var more = Number(row.getAttribute('data-n')) - ids.length;
+    if (more > 0) add(ul, 'li', 'and ' + more + ' more');
+    row.parentNode.insertBefore(tr, row.nextSibling);
+  }
+  document.addEventListener('click', function (event) {
+    var e = event.target;
+    if (e.closest('.diagram')) return;
+    var board = e.closest('[data-i]');
+    if (board) { show(board.getAttribute('data-i')); return; }
+    var row = e.closest('tr[data-b]');
+    if (row) list(row);
+  });
+  document.addEventListener('keydown', function (event) {
+    if (event.key === 'Escape' && panel) panel.hidden = true;
+  });
+  // A link to a board ("#board-12", by its place in the reading order) opens its diagram; one
+  // to a row ("#list-3", the third row with boards) opens its list.
+  var hash = location.hash.match(/^#(board|list)-(\d+)$/);
+  if (hash && hash[1] === 'board') show(hash[2]);
+  if (hash && hash[1] === 'list') {
+    var rows = document.querySelectorAll('tr[data-b]'), r = rows[Number(hash[2]) - 1];
+    if (r) {
+      for (var up = r.parentNode; up; up = up.parentNode) if (up.tagName === 'DETAILS') up.open = true;
+      list(r);
+    }
+  }
 })();
 )js";
-constexpr const char* kScriptHash = "sha256-d+QmLoOT+NpeSxlZzPb8js1gxM/QLoJtwmOeJ8X8D7w=";
+constexpr const char* kScriptHash = "sha256-Y+RLbqi2zLUXLmBiEZcAdCPTTMeJyMx9rFjUtTPVG6U=";
 
 // Nothing may be fetched: no style sheet, script, image, font or frame from anywhere; inline
 // style and the one script above are all the page uses.
@@ -98,8 +297,20 @@ summary{cursor:pointer}
 summary i{font-style:normal;color:#57606a}
 .tools{display:flex;gap:.6em;align-items:center;margin:.5em 0}
 .tools input{width:5em}
+tr[data-b],tr[data-i]{cursor:pointer}
+tr[data-b]:hover,tr[data-i]:hover{background:#f6f8fa}
+tr.list ul{margin:.2em 0;padding-left:1.2em}
+tr.list button{font:inherit;border:0;background:none;color:#0969da;cursor:pointer;padding:0;text-align:left}
+.diagram{position:fixed;top:1em;right:1em;max-width:30em;max-height:90vh;overflow:auto;background:#fff;border:1px solid #d0d7de;box-shadow:0 4px 16px #0003;padding:.8em 1em;z-index:2}
+.diagram .close{float:right}
+.compass{display:grid;grid-template-columns:repeat(3,auto);gap:.3em 1em;align-items:center;margin:.4em 0}
+.compass .north{grid-area:1/2}.compass .west{grid-area:2/1}.compass .mid{grid-area:2/2;color:#57606a}.compass .east{grid-area:2/3}.compass .south{grid-area:3/2}
+.hand i{color:#57606a}.hand .me{color:#1a7f37}
+.red{color:#cf222e}
+.auction td,.auction th{text-align:left;min-width:3em}
+svg polyline{fill:none;stroke:#0969da;stroke-width:1.5}
 @page{size:A4;margin:14mm}
-@media print{body{font-size:9pt;max-width:none;margin:0;padding:0}.tools{display:none}
+@media print{body{font-size:9pt;max-width:none;margin:0;padding:0}.tools,.diagram{display:none}
 tr,figure,#trees table{break-inside:avoid}h2,h3{break-after:avoid}}
 )css";
 
@@ -260,13 +471,75 @@ void append_count(std::string& out, std::size_t count, const char* one, const ch
   out += count == 1 ? one : many;
 }
 
+// The mean `sum` / `boards` of whole numbers with one decimal, halves rounded up: there are tens
+// of thousands of these cells, and whole numbers keep them cheap and exact.
+void append_tenths(std::string& out, double sum, std::uint32_t boards) {
+  const auto whole = static_cast<std::uint64_t>(sum);
+  const std::uint64_t tenths = (whole * 20 + boards) / (2 * std::uint64_t{boards});
+  append_int(out, static_cast<std::int64_t>(tenths / 10));
+  out += '.';
+  out += static_cast<char>('0' + tenths % 10);
+}
+
+// The cells of the hands a row's call was made with: "15–17 (15.8)" and "3.1-3.2-3.4-3.3 bal.
+// 88%", or dashes when no board of the row has a valid deal.
+void append_hand_cells(std::string& out, const HandTally& hand) {
+  if (hand.boards == 0) {
+    out += "<td>";
+    out += kDash;
+    out += "<td>";
+    out += kDash;
+    return;
+  }
+  out += "<td>";
+  append_int(out, hand.hcp_min);
+  if (hand.hcp_max != hand.hcp_min) {
+    out += kDash;
+    append_int(out, hand.hcp_max);
+  }
+  out += " (";
+  append_tenths(out, hand.hcp_sum, hand.boards);
+  out += ")<td>";
+  for (int suit = 0; suit < 4; ++suit) {
+    if (suit > 0) out += '-';
+    append_tenths(out, hand.length_sum[suit], hand.boards);
+  }
+  out += " bal. ";
+  append_int(out,
+             (std::int64_t{hand.balanced} * 200 + hand.boards) / (2 * std::int64_t{hand.boards}));
+  out += '%';
+}
+
+// A row that leads to its boards: the first of them (board indexes) and, when there are more,
+// how many in all.
+void append_board_row(std::string& out, std::span<const std::uint32_t> boards, std::size_t count,
+                      std::vector<bool>& shown) {
+  if (boards.empty()) {
+    out += "<tr>";
+    return;
+  }
+  out += "<tr data-b=\"";
+  const std::size_t n = std::min(boards.size(), kMostBoardsListed);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i > 0) out += ' ';
+    append_int(out, boards[i]);
+    shown[boards[i]] = true;
+  }
+  if (count > n) {
+    out += "\" data-n=\"";
+    append_int(out, static_cast<std::int64_t>(count));
+  }
+  out += "\">";
+}
+
 struct SummaryRow {
   const char* name;
   double imps;
   std::int32_t boards;
 };
 
-void append_opening_table(std::string& out, const char* title, const OpeningTable& table) {
+void append_opening_table(std::string& out, const char* title, const OpeningTable& table,
+                          std::vector<bool>* shown) {
   const std::int32_t all = table.total();
   out += "<div><h3>";
   out += title;
@@ -277,23 +550,32 @@ void append_opening_table(std::string& out, const char* title, const OpeningTabl
     out += "<p>No openings.</p></div>\n";
     return;
   }
-  out += "<table><tr><th>Opening<th>Boards<th>Frequency (%)<th>Average IMPs<th>Contribution\n";
+  out +=
+      shown ? "<table><tr><th>Opening<th>Boards<th>Frequency (%)<th>Average IMPs<th>Contribution"
+              "<th>HCP<th>Shape\n"
+            : "<table><tr><th>Opening<th>Boards<th>Frequency (%)<th>Average IMPs<th>Contribution\n";
   std::vector<ChartBar> frequency, average;
   for (int i = 0; i < kOpeningRows; ++i) {
     const std::int32_t num = table.num[i];
     if (num == 0) continue;
     const double share = quotient(100.0 * num, all);
     const double mean = quotient(table.imps[i], num);
-    out += "<tr><td>";
+    if (shown) {
+      append_board_row(out, table.boards[i], static_cast<std::size_t>(num), *shown);
+    } else {
+      out += "<tr>";
+    }
+    out += "<td>";
     out += call_name(i);
     out += "<td>";
     append_int(out, num);
     append_cell(out, two_decimals(share), false);
     append_cell(out, two_decimals(mean), true);
     append_cell(out, two_decimals(quotient(table.imps[i], all)), true);
+    if (shown) append_hand_cells(out, table.hands[i]);
     out += '\n';
-    frequency.push_back({call_name(i), share});
-    average.push_back({call_name(i), mean});
+    frequency.push_back({std::string(call_name(i)), share});
+    average.push_back({std::string(call_name(i)), mean});
   }
   out += "</table>\n";
   append_chart(out, "Frequency (%)", frequency, false, 30);
@@ -305,9 +587,259 @@ const char* const kDealerTitles[4] = {"Dealer: Player", "Dealer: Left-hand Oppon
                                       "Dealer: Partner", "Dealer: Right-hand Opponent"};
 const char* const kCallers[4] = {"Player", "LHO", "Partner", "RHO"};
 
+// A table's result as a swing's row shows it: "4S\u00d7 by Partner" and "=", "+1", "\u22122"; a
+// passed-out board "Passed out"; dashes where nothing is known.
+void append_result_cells(std::string& out, const TableResult& result, Seat player_seat) {
+  if (result.kind == TableResult::Kind::kPassedOut) {
+    out += "<td>Passed out<td>";
+    return;
+  }
+  if (!result.is_contract()) {
+    out += "<td>";
+    out += kDash;
+    out += "<td>";
+    out += kDash;
+    return;
+  }
+  out += "<td>";
+  out += static_cast<char>('0' + result.level);
+  out += result.strain == 'N' ? "NT" : std::string(1, result.strain);
+  if (result.doubled == 1) out += "\u00d7";
+  if (result.doubled == 2) out += "\u00d7\u00d7";
+  out += " by ";
+  out += kCallers[role_of(result.declarer, player_seat)];
+  out += "<td>";
+  if (result.tricks < 0) {
+    out += kDash;
+    return;
+  }
+  const int over = result.tricks - 6 - result.level;
+  if (over == 0) {
+    out += '=';
+  } else if (over > 0) {
+    out += '+';
+    append_int(out, over);
+  } else {
+    out += "\u2212";
+    append_int(out, -over);
+  }
+}
+
+const char* const kVulnerableWords[4] = {"None", "We", "They", "Both"};
+
+// The vulnerability seen from the player's side: none, we, they, both.
+int vulnerable_for(Vulnerable v, Seat player_seat) {
+  const Vulnerability sides = vulnerability_of(v);
+  const bool north_south = player_seat % 2 == 0;
+  const bool we = north_south ? sides.north_south : sides.east_west;
+  const bool they = north_south ? sides.east_west : sides.north_south;
+  return we && they ? 3 : we ? 1 : they ? 2 : 0;
+}
+
+void append_swing_table(std::string& out, const char* title, const std::vector<std::uint32_t>& list,
+                        const BoardRecords& records, bool teams, std::vector<bool>& shown) {
+  out += "<h3>";
+  out += title;
+  out += "</h3>\n";
+  if (list.empty()) {
+    out += "<p>None.</p>\n";
+    return;
+  }
+  out += "<table><tr><th>File<th>Board<th>Dealer<th>Vul.<th>Contract<th>Result";
+  if (teams) out += "<th>Other room<th>Result";
+  out += "<th>IMPs\n";
+  for (const std::uint32_t i : list) {
+    const BoardRecord& r = records.boards[i];
+    shown[i] = true;
+    out += "<tr data-file=\"";
+    append_escaped(out, records.files[r.file].path);
+    out += "\" data-board=\"";
+    append_escaped(out, records.board_number(r));
+    out += "\" data-i=\"";
+    append_int(out, i);
+    out += "\"><td>";
+    append_escaped(out, records.files[r.file].path);
+    out += "<td>";
+    append_escaped(out, records.board_number(r));
+    out += "<td>";
+    out += r.dealer >= 0 ? kCallers[role_of(r.dealer, r.player_seat)] : kDash;
+    out += "<td>";
+    out += kVulnerableWords[vulnerable_for(r.vulnerable, r.player_seat)];
+    append_result_cells(out, r.result, r.player_seat);
+    if (teams) {
+      if (r.room >= 0) {
+        append_result_cells(out, r.other, r.player_seat);
+      } else {
+        out += "<td><td>";
+      }
+    }
+    append_cell(out, two_decimals(r.imps), true);
+    out += '\n';
+  }
+  out += "</table>\n";
+}
+
+// The columns of a breakdown's row: boards, IMPs and IMPs per board, declaring and defending,
+// and with `passed_out` the boards passed out.
+void append_breakdown_cells(std::string& out, const BreakdownRow& row, bool passed_out) {
+  const SideTally* sides[3] = {&row.declaring, &row.defending, &row.passed_out};
+  for (int s = 0; s < (passed_out ? 3 : 2); ++s) {
+    out += "<td>";
+    append_int(out, sides[s]->boards);
+    append_cell(out, two_decimals(sides[s]->imps), true);
+    append_cell(out, two_decimals(quotient(sides[s]->imps, sides[s]->boards)), true);
+  }
+  out += '\n';
+}
+
+void append_breakdown_head(std::string& out, const char* first, bool passed_out) {
+  out += "<table><tr><th><th colspan=3>Declaring<th colspan=3>Defending";
+  if (passed_out) out += "<th colspan=3>Passed out";
+  out += "\n<tr><th>";
+  out += first;
+  for (int s = 0; s < (passed_out ? 3 : 2); ++s) out += "<th>Boards<th>IMPs<th>Per board";
+  out += '\n';
+}
+
+struct BreakdownLine {
+  std::string name;  // HTML already
+  const BreakdownRow* row;
+};
+
+// A breakdown as a table and a chart of its IMPs per board declaring and defending.
+void append_breakdown(std::string& out, const char* title, const char* first,
+                      const std::vector<BreakdownLine>& lines, bool passed_out, bool charts) {
+  out += "<div><h3>";
+  out += title;
+  out += "</h3>\n";
+  append_breakdown_head(out, first, passed_out);
+  std::vector<ChartBar> declaring, defending;
+  for (const BreakdownLine& line : lines) {
+    out += "<tr><td>";
+    out += line.name;
+    append_breakdown_cells(out, *line.row, passed_out);
+    declaring.push_back(
+        {line.name, quotient(line.row->declaring.imps, line.row->declaring.boards)});
+    defending.push_back(
+        {line.name, quotient(line.row->defending.imps, line.row->defending.boards)});
+  }
+  out += "</table>\n";
+  if (charts) {
+    append_chart(out, "Declaring, IMPs per board", declaring, true, 90);
+    append_chart(out, "Defending, IMPs per board", defending, true, 90);
+  }
+  out += "</div>\n";
+}
+
+// The running total as a line over the boards, with its zero line and its ends labelled.
+void append_running_total(std::string& out,
+                          const std::vector<std::pair<std::uint32_t, float>>& points) {
+  out += "<div><h3>Running total</h3>\n";
+  if (points.empty()) {
+    out += "<p>No boards.</p></div>\n";
+    return;
+  }
+  constexpr double kWidth = 640, kHeight = 180, kLeft = 48, kRight = 8, kTop = 8, kBottom = 20;
+  double low = 0, high = 0;
+  for (const auto& p : points) {
+    low = std::min(low, static_cast<double>(p.second));
+    high = std::max(high, static_cast<double>(p.second));
+  }
+  if (high == low) high = low + 1;
+  const double boards = points.back().first;
+  const auto x = [&](double n) { return kLeft + (kWidth - kLeft - kRight) * n / boards; };
+  const auto y = [&](double v) {
+    return kTop + (kHeight - kTop - kBottom) * (high - v) / (high - low);
+  };
+  out +=
+      "<figure><figcaption>IMPs won so far, board by board</figcaption><svg viewBox=\"0 0 640 "
+      "180\" "
+      "width=\"640\" height=\"180\" role=\"img\" aria-label=\"Running total of IMPs\"><line "
+      "class=\"z\"";
+  append_coordinate(out, "x1", kLeft);
+  append_coordinate(out, "y1", y(0));
+  append_coordinate(out, "x2", kWidth - kRight);
+  append_coordinate(out, "y2", y(0));
+  out += "/><polyline points=\"";
+  append_fixed(out, x(0), 1);
+  out += ',';
+  append_fixed(out, y(0), 1);
+  for (const auto& p : points) {
+    out += ' ';
+    append_fixed(out, x(p.first), 1);
+    out += ',';
+    append_fixed(out, y(p.second), 1);
+  }
+  out += "\"/>";
+  const std::pair<double, const char*> labels[] = {{high, "start"}, {low, "start"}};
+  for (const auto& [value, anchor] : labels) {
+    out += "<text text-anchor=\"end\"";
+    append_coordinate(out, "x", kLeft - 4);
+    append_coordinate(out, "y", y(value) + 4);
+    out += '>';
+    out += two_decimals(value);
+    out += "</text>";
+    (void)anchor;
+  }
+  out += "<text text-anchor=\"end\"";
+  append_coordinate(out, "x", kWidth - kRight);
+  append_coordinate(out, "y", kHeight - 4);
+  out += '>';
+  append_count(out, points.back().first, "board", "boards");
+  out += ", ";
+  out += two_decimals(points.back().second);
+  out += " IMPs</text></svg></figure>\n</div>\n";
+}
+
+// The most files and partners a breakdown lists on the page; the JSON report has them all.
+constexpr std::size_t kMostFilesShown = 200;
+constexpr std::size_t kMostPartnersShown = 15;
+
+// A text for the data island: a JSON string whose '<', '>' and '&' are written as escapes, so
+// that the island's element holds it as plain text.
+void append_island_string(std::string& out, std::string_view text) {
+  // Most texts are plain ASCII that needs no escape at all.
+  bool plain = true;
+  for (const char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u >= 0x7F || c == '"' || c == '\\' || c == '<' || c == '>' || c == '&') {
+      plain = false;
+      break;
+    }
+  }
+  if (plain) {
+    out += '"';
+    out += text;
+    out += '"';
+    return;
+  }
+  std::string json;
+  append_json_string(json, text);
+  for (const char c : json) {
+    switch (c) {
+      case '<': out += "\\u003c"; break;
+      case '>': out += "\\u003e"; break;
+      case '&': out += "\\u0026"; break;
+      default: out += c;
+    }
+  }
+}
+
+// A record's calls for the island: a letter a call (a to z for the calls 0 to 25, A to L for 26
+// to 37), an alerted one followed by '!'.
+void append_island_calls(std::string& out, std::string_view calls) {
+  out += '"';
+  for (const char c : calls) {
+    const int call = static_cast<std::uint8_t>(c) & RecordCall::kIndexMask;
+    out += static_cast<char>(call < 26 ? 'a' + call : 'A' + call - 26);
+    if (static_cast<std::uint8_t>(c) & RecordCall::kAlerted) out += '!';
+  }
+  out += '"';
+}
+
 }  // namespace
 
-void HtmlReport::summary(const SummaryTallies& t) {
+void HtmlReport::begin_report() {
   std::string& out = out_.text();
   const ReportHeading& h = heading_;
   out += "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";
@@ -330,7 +862,7 @@ void HtmlReport::summary(const SummaryTallies& t) {
   append_name_or_any(out, h.players.partner);
   out += '\n';
   append_heading_row(out, "Opponents");
-  const std::vector<std::string> opponents = h.opponents();
+  const std::vector<std::string> opponents = h.players.opponents();
   if (opponents.empty()) append_name_or_any(out, "");
   for (std::size_t i = 0; i < opponents.size(); ++i) {
     if (i > 0) out += ", ";
@@ -374,6 +906,10 @@ void HtmlReport::summary(const SummaryTallies& t) {
   out += " by dravenor ";
   out += kVersion;
   out += "\n</dl>\n</header>\n";
+}
+
+void HtmlReport::summary(const SummaryTallies& t) {
+  std::string& out = out_.text();
 
   const std::int32_t all = t.total_boards();
   const SummaryRow rows[] = {
@@ -417,6 +953,193 @@ void HtmlReport::summary(const SummaryTallies& t) {
   out_.flush_if_full();
 }
 
+void HtmlReport::swings(const Swings& swings) {
+  std::string& out = out_.text();
+  const bool teams = heading_.files.team_matches > 0;
+  out +=
+      "<section id=\"swings\">\n<h2>Biggest swings</h2>\n<ul class=\"notes\">\n"
+      "<li>The boards that cost the player's side the most IMPs, and those that brought the "
+      "most; a row opens the board's hands and auction.\n</ul>\n";
+  append_swing_table(out, "Lost", swings.lost, g_files_.records, teams, shown_);
+  append_swing_table(out, "Won", swings.won, g_files_.records, teams, shown_);
+  out += "</section>\n";
+  out_.flush_if_full();
+}
+
+void HtmlReport::breakdowns(const Breakdowns& d) {
+  std::string& out = out_.text();
+  out +=
+      "<section id=\"breakdowns\" class=\"openings\">\n<h2>Breakdowns</h2>\n<ul class=\"notes\">\n"
+      "<li>The boards and IMPs of the player's side, declaring (the player or the partner "
+      "played the contract) and defending, by kind of contract, strain, doubling, "
+      "vulnerability, partner and file.\n</ul>\n";
+  static const char* const kKindNames[4] = {"Part score", "Game", "Small slam", "Grand slam"};
+  static const char* const kStrainNames[3] = {"No trump", "Majors", "Minors"};
+  static const char* const kDoubledNames[3] = {"Undoubled", "Doubled", "Redoubled"};
+  std::vector<BreakdownLine> lines;
+  for (int i = 0; i < 4; ++i) lines.push_back({kKindNames[i], &d.kind[i]});
+  append_breakdown(out, "By contract", "Contract", lines, false, true);
+  out += "<p>Passed out: ";
+  append_count(out, static_cast<std::size_t>(d.passed_out.boards), "board", "boards");
+  out += ", ";
+  out += two_decimals(d.passed_out.imps);
+  out += " IMPs.</p>\n";
+  lines.clear();
+  for (int i = 0; i < 3; ++i) lines.push_back({kStrainNames[i], &d.strain[i]});
+  append_breakdown(out, "By strain", "Strain", lines, false, true);
+  lines.clear();
+  for (int i = 0; i < 3; ++i) lines.push_back({kDoubledNames[i], &d.doubled[i]});
+  append_breakdown(out, "By doubling", "Doubling", lines, false, true);
+  lines.clear();
+  for (int i = 0; i < 4; ++i) lines.push_back({kVulnerableWords[i], &d.vulnerability[i]});
+  append_breakdown(out, "By vulnerability", "Vulnerable", lines, true, true);
+  if (d.by_partner) {
+    lines.clear();
+    for (std::size_t i = 0; i < d.partners.size() && i < kMostPartnersShown; ++i) {
+      std::string name;
+      append_escaped(name, d.partners[i].name);
+      lines.push_back({name, &d.partners[i].row});
+    }
+    append_breakdown(out,
+                     d.partners.size() > kMostPartnersShown ? "By partner (the 15 with most boards)"
+                                                            : "By partner",
+                     "Partner", lines, true, true);
+  }
+  lines.clear();
+  for (std::size_t i = 0; i < d.files.size() && i < kMostFilesShown; ++i) {
+    std::string name;
+    append_escaped(name, d.files[i].name);
+    if (!d.files[i].event.empty()) {
+      name += " <i>";
+      append_escaped(name, d.files[i].event);
+      name += "</i>";
+    }
+    lines.push_back({name, &d.files[i].row});
+  }
+  append_breakdown(out, "By file", "File", lines, true, false);
+  if (d.files.size() > kMostFilesShown) {
+    out += "<p>The first ";
+    append_int(out, static_cast<std::int64_t>(kMostFilesShown));
+    out += " of ";
+    append_count(out, d.files.size(), "file", "files");
+    out += " are shown; the JSON report lists them all.</p>\n";
+  }
+  append_running_total(out, d.running);
+  out += "</section>\n";
+  out_.flush_if_full();
+}
+
+void HtmlReport::write_island() {
+  const BoardRecords& records = g_files_.records;
+  std::string& out = out_.text();
+  // The files and tables of the boards shown, numbered as they first come.
+  std::vector<std::uint32_t> file_of(records.files.size(), UINT32_MAX), files;
+  std::vector<std::uint32_t> table_of(records.tables.size(), UINT32_MAX), tables, table_file;
+  for (std::size_t i = 0; i < shown_.size(); ++i) {
+    if (!shown_[i]) continue;
+    const BoardRecord& r = records.boards[i];
+    if (file_of[r.file] == UINT32_MAX) {
+      file_of[r.file] = static_cast<std::uint32_t>(files.size());
+      files.push_back(r.file);
+    }
+    if (table_of[r.table] == UINT32_MAX) {
+      table_of[r.table] = static_cast<std::uint32_t>(tables.size());
+      tables.push_back(r.table);
+      table_file.push_back(file_of[r.file]);  // a table's boards all come from one file
+    }
+  }
+  out += "<pre id=\"board-data\" hidden>{\"f\":[";
+  for (std::size_t f = 0; f < files.size(); ++f) {
+    if (f > 0) out += ',';
+    append_island_string(out, records.files[files[f]].path);
+  }
+  out += "],\n\"t\":[";
+  for (std::size_t t = 0; t < tables.size(); ++t) {
+    if (t > 0) out += ',';
+    out += '[';
+    const auto& names = records.tables[tables[t]];
+    append_int(out, table_file[t]);
+    for (Seat s = 0; s < 4; ++s) {
+      out += ',';
+      append_island_string(out,
+                           std::string_view(records.text).substr(names[2 * s], names[2 * s + 1]));
+    }
+    out += ']';
+  }
+  out += "],\n\"d\":[";
+  std::int64_t last = 0;
+  bool first = true;
+  for (std::size_t i = 0; i < shown_.size(); ++i) {
+    if (!shown_[i]) continue;
+    if (!first) out += ',';
+    first = false;
+    append_int(out, static_cast<std::int64_t>(i) - last);
+    last = static_cast<std::int64_t>(i);
+  }
+  out += "],\n\"b\":[";
+  first = true;
+  static constexpr char kHex[] = "0123456789abcdef";
+  for (std::uint32_t i = 0; i < shown_.size(); ++i) {
+    if (!shown_[i]) continue;
+    const BoardRecord& r = records.boards[i];
+    out += first ? "\n[" : ",\n[";
+    first = false;
+    append_int(out, table_of[r.table]);
+    out += ',';
+    append_island_string(out, records.board_number(r));
+    out += ',';
+    append_int(out, r.dealer);
+    out += ',';
+    append_int(out, static_cast<int>(r.vulnerable));
+    out += ",\"";
+    if (r.deal_valid()) {
+      for (const std::uint8_t byte : r.deal.packed) {
+        out += kHex[byte >> 4];
+        out += kHex[byte & 0xF];
+      }
+    }
+    out += "\",";
+    append_island_calls(out, records.auction(r));
+    out += ',';
+    append_int(out, r.player_seat);
+    out += ",\"";
+    out += r.result.contract_text();
+    out += "\",";
+    append_int(out, r.result.is_contract() ? r.result.declarer : -1);
+    out += ',';
+    append_int(out, r.result.tricks);
+    out += ',';
+    append_json_float(out, r.imps);
+    out += ',';
+    append_island_string(out, records.lead(i));
+    const auto explained = records.explanations_of(i);
+    if (r.room >= 0 || !explained.empty()) {
+      out += ',';
+      append_int(out, r.room);
+      out += ",\"";
+      if (r.room >= 0) out += r.other.contract_text();
+      out += "\",";
+      append_int(out, r.room >= 0 && r.other.is_contract() ? r.other.declarer : -1);
+      out += ',';
+      append_int(out, r.room >= 0 ? r.other.tricks : -1);
+    }
+    if (!explained.empty()) {
+      out += ",{";
+      for (std::size_t e = 0; e < explained.size(); ++e) {
+        if (e > 0) out += ',';
+        out += '"';
+        append_int(out, explained[e].first);
+        out += "\":";
+        append_island_string(out, explained[e].second);
+      }
+      out += '}';
+    }
+    out += ']';
+    out_.flush_if_full();
+  }
+  out += "]}</pre>\n";
+}
+
 void HtmlReport::openings(const OpeningTallies& t) {
   std::string& out = out_.text();
   out += R"(<section id="openings" class="openings">
@@ -428,9 +1151,10 @@ void HtmlReport::openings(const OpeningTallies& t) {
 <li>Contribution: the same IMPs divided by all the table's openings; a table's contributions add up to its IMPs per opening.
 </ul>
 )";
-  append_opening_table(out, "Player", t.player);
-  append_opening_table(out, "Partner", t.partner);
-  append_opening_table(out, "Both", t.total);
+  std::vector<bool>* shown = g_files_.has_records() ? &shown_ : nullptr;
+  append_opening_table(out, "Player", t.player, shown);
+  append_opening_table(out, "Partner", t.partner, shown);
+  append_opening_table(out, "Both", t.total, shown);
   out += "</section>\n<section id=\"trees\" data-min-boards=\"";
   append_int(out, std::max<std::uint32_t>(heading_.min_boards, 1));
   out += R"(">
@@ -481,10 +1205,18 @@ void HtmlReport::begin_node(const TreeNode& node) {
   const char* caller = kCallers[node.next_caller() & 3];
   for (int i = node.first_row; i < kNumCalls; ++i) {
     if (!node.lists(i)) continue;
-    if (!any) out += "<table><tr><th>Call<th>By<th>Boards<th>%<th>Avg IMPs\n";
+    if (!any) {
+      out += node.rows ? "<table><tr><th>Call<th>By<th>Boards<th>%<th>Avg IMPs<th>HCP<th>Shape\n"
+                       : "<table><tr><th>Call<th>By<th>Boards<th>%<th>Avg IMPs\n";
+    }
     any = true;
     const std::uint32_t count = node.call_count[i];
-    out += "<tr><td>";
+    if (node.rows) {
+      append_board_row(out, node.rows->boards[i], count, shown_);
+    } else {
+      out += "<tr>";
+    }
+    out += "<td>";
     out += call_name(i);
     out += "<td>";
     out += caller;
@@ -493,6 +1225,7 @@ void HtmlReport::begin_node(const TreeNode& node) {
     out += "<td>";
     out += two_decimals(quotient(100.0 * count, node.total));
     append_cell(out, two_decimals(quotient(node.call_imps[i], count)), true);
+    if (node.rows) append_hand_cells(out, node.rows->hands[i]);
     out += '\n';
   }
   if (any) out += "</table>\n";
@@ -521,7 +1254,9 @@ void HtmlReport::end_tree(Role) {
 }
 
 void HtmlReport::end_report() {
-  out_ += "</section>\n<script>";
+  out_ += "</section>\n";
+  if (g_files_.has_records()) write_island();
+  out_ += "<script>";
   out_ += kScript;
   out_ += "</script>\n</body>\n</html>\n";
   out_.flush();

@@ -1,12 +1,16 @@
-// The report as one self-contained HTML page: a heading, the summary and the openings as
-// numbers and inline SVG charts, and the four auction trees as nested <details> elements, one per
-// node (data-auction, data-boards), roots open. Every text from a file or the command line is
-// escaped, and a Content-Security-Policy forbids loading anything; the page works offline with
-// scripts off. Below the roots, a node of fewer than heading.min_boards boards is left out with
-// its sub-tree. Written as the figures come, so memory stays bounded.
+// The report as one self-contained HTML page: a heading, the summary, the biggest swings and the
+// breakdowns, the openings as numbers and inline SVG charts, and the four auction trees as nested
+// <details> elements, one per node (data-auction, data-boards), roots open. Every opening and
+// tree row shows the hands its call was made with and leads to its boards (data-b, their indexes
+// in reading order): the page's script lists them and draws a board's diagram from one data
+// island holding the boards shown. Every text from a file or the command line is escaped, and a
+// Content-Security-Policy forbids loading anything; the page reads offline with scripts off.
+// Below the roots, a node of fewer than heading.min_boards boards is left out with its sub-tree.
+// Written as the figures come, so memory stays bounded.
 #pragma once
 
 #include <cstddef>
+#include <vector>
 
 #include "rendering.h"
 #include "statistics.h"
@@ -15,9 +19,14 @@ namespace dravenor {
 
 class HtmlReport : public FigureSink {
  public:
-  HtmlReport(const ReportHeading& heading, ReportOutput& out) : heading_(heading), out_(out) {}
+  HtmlReport(const ReportHeading& heading, const BoardSet& g_files, ReportOutput& out)
+      : heading_(heading), g_files_(g_files), out_(out), shown_(g_files.records.boards.size()) {}
 
+  bool wants_boards() const override { return true; }
+  void begin_report() override;
   void summary(const SummaryTallies& tallies) override;
+  void swings(const Swings& swings) override;
+  void breakdowns(const Breakdowns& breakdowns) override;
   void openings(const OpeningTallies& tallies) override;
   void begin_tree(Role dealer_role) override;
   void begin_node(const TreeNode& node) override;
@@ -26,8 +35,12 @@ class HtmlReport : public FigureSink {
   void end_report() override;
 
  private:
+  void write_island();
+
   const ReportHeading& heading_;
+  const BoardSet& g_files_;
   ReportOutput& out_;
+  std::vector<bool> shown_;   // the boards some row leads to, which the data island holds
   int hidden_depth_ = 0;      // open nodes left out for having too few boards
   std::size_t left_out_ = 0;  // the current tree's sub-trees left out
 };

@@ -1,5 +1,9 @@
 #include "json_report.h"
 
+#include <charconv>
+#include <cmath>
+
+#include "board_export.h"
 #include "format.h"
 #include "text_encoding.h"
 
@@ -13,30 +17,146 @@ void append_key(std::string& out, const char* key) {
   out += "\": ";
 }
 
-void append_row(std::string& out, CallIndex call, std::int64_t boards, float imps) {
+// A double in the shortest form that reads back as the same double.
+void append_double(std::string& out, double value) {
+  if (!std::isfinite(value)) {
+    out += "null";
+    return;
+  }
+  char buf[32];
+  const auto r = std::to_chars(buf, buf + sizeof buf, value);
+  out.append(buf, r.ptr);
+}
+
+void append_hand(std::string& out, const HandTally* hand) {
+  if (!hand) return;
+  out += ", \"hand\": ";
+  if (hand->boards == 0) {
+    out += "null";
+    return;
+  }
+  out += "{\"boards\": ";
+  append_int(out, hand->boards);
+  out += ", \"hcp\": {\"min\": ";
+  append_int(out, hand->hcp_min);
+  out += ", \"mean\": ";
+  append_double(out, hand->hcp_mean());
+  out += ", \"max\": ";
+  append_int(out, hand->hcp_max);
+  out += "}, \"lengths\": [";
+  for (int suit = 0; suit < 4; ++suit) {
+    if (suit > 0) out += ", ";
+    append_double(out, hand->length_mean(suit));
+  }
+  out += "], \"balanced\": ";
+  append_double(out, hand->balanced_share());
+  out += '}';
+}
+
+// A row; with `hand`, the hands its call was made with.
+void append_row(std::string& out, CallIndex call, std::int64_t boards, float imps,
+                const HandTally* hand) {
   out += "{\"call\": \"";
   out += call_name(call);
   out += "\", \"boards\": ";
   append_int(out, boards);
   out += ", \"imps\": ";
   append_json_float(out, imps);
+  append_hand(out, hand);
   out += '}';
 }
 
-void append_table(std::string& out, const char* key, const OpeningTable& table) {
+void append_table(std::string& out, const char* key, const OpeningTable& table, bool hands) {
   out += "    ";
   append_key(out, key);
   out += '[';
   for (int i = 0; i < kOpeningRows; ++i) {
     out += i == 0 ? "\n      " : ",\n      ";
-    append_row(out, i, table.num[i], table.imps[i]);
+    append_row(out, i, table.num[i], table.imps[i], hands ? &table.hands[i] : nullptr);
   }
   out += "]";
 }
 
+void append_value(std::string& out, const ColumnValue& value) {
+  switch (value.kind) {
+    case ColumnValue::Kind::kText: append_json_string(out, value.text); break;
+    case ColumnValue::Kind::kInteger: append_int(out, value.integer); break;
+    case ColumnValue::Kind::kFloat: append_json_float(out, value.real); break;
+    default: out += "null";
+  }
+}
+
+void append_boards(std::string& out, const char* key, const std::vector<std::uint32_t>& boards,
+                   const BoardRecords& records) {
+  out += "    ";
+  append_key(out, key);
+  out += '[';
+  BoardRow row;
+  for (std::size_t b = 0; b < boards.size(); ++b) {
+    out += b == 0 ? "\n      {" : ",\n      {";
+    board_row(records, boards[b], row);
+    for (std::size_t i = 0; i < row.size(); ++i) {
+      if (i > 0) out += ", ";
+      append_key(out, kBoardColumns[i]);
+      append_value(out, row[i]);
+    }
+    out += '}';
+  }
+  out += boards.empty() ? "]" : "\n    ]";
+}
+
+void append_side(std::string& out, const char* key, const SideTally& side) {
+  append_key(out, key);
+  out += "{\"boards\": ";
+  append_int(out, side.boards);
+  out += ", \"imps\": ";
+  append_json_float(out, side.imps);
+  out += '}';
+}
+
+// A breakdown row's tallies; with `passed_out`, the boards passed out too.
+void append_breakdown(std::string& out, const BreakdownRow& row, bool passed_out) {
+  append_side(out, "declaring", row.declaring);
+  out += ", ";
+  append_side(out, "defending", row.defending);
+  if (passed_out) {
+    out += ", ";
+    append_side(out, "passed_out", row.passed_out);
+  }
+}
+
+template <std::size_t N>
+void append_breakdowns(std::string& out, const char* key, const BreakdownRow (&rows)[N],
+                       const char* const (&keys)[N], bool passed_out) {
+  out += "    ";
+  append_key(out, key);
+  out += '{';
+  for (std::size_t i = 0; i < N; ++i) {
+    out += i == 0 ? "\n      " : ",\n      ";
+    append_key(out, keys[i]);
+    out += '{';
+    append_breakdown(out, rows[i], passed_out);
+    out += '}';
+  }
+}
+
+void append_named(std::string& out, const char* name_key, const NamedBreakdownRow& row,
+                  bool with_event) {
+  out += '{';
+  append_key(out, name_key);
+  append_json_string(out, row.name);
+  if (with_event) {
+    out += ", \"event\": ";
+    append_json_string(out, row.event);
+  }
+  out += ", ";
+  append_breakdown(out, row.row, true);
+  out += '}';
+}
+
 }  // namespace
 
-void JsonReport::summary(const SummaryTallies& t) {
+void JsonReport::begin_report() {
   std::string& out = out_.text();
   const ReportHeading& h = heading_;
   out += "{\n  \"format\": \"dravenor-report\",\n  \"version\": 1,\n  \"player\": ";
@@ -44,7 +164,7 @@ void JsonReport::summary(const SummaryTallies& t) {
   out += ",\n  \"partner\": ";
   append_json_string(out, h.players.partner);
   out += ",\n  \"opponents\": [";
-  const std::vector<std::string> opponents = h.opponents();
+  const std::vector<std::string> opponents = h.players.opponents();
   for (std::size_t i = 0; i < opponents.size(); ++i) {
     if (i > 0) out += ", ";
     append_json_string(out, opponents[i]);
@@ -69,7 +189,12 @@ void JsonReport::summary(const SummaryTallies& t) {
     append_json_string(out, h.skipped[i].message);
     out += '}';
   }
-  out += h.skipped.empty() ? "],\n  \"summary\": {" : "\n  ],\n  \"summary\": {";
+  out += h.skipped.empty() ? "],\n" : "\n  ],\n";
+}
+
+void JsonReport::summary(const SummaryTallies& t) {
+  std::string& out = out_.text();
+  out += "  \"summary\": {";
   for (Role r = 0; r < 4; ++r) {
     out += r == 0 ? "\n    " : ",\n    ";
     append_key(out, role_key(r));
@@ -82,14 +207,69 @@ void JsonReport::summary(const SummaryTallies& t) {
   out += "\n  },\n";
 }
 
+void JsonReport::swings(const Swings& swings) {
+  std::string& out = out_.text();
+  out += "  \"swings\": {\n";
+  append_boards(out, "lost", swings.lost, g_files_.records);
+  out += ",\n";
+  append_boards(out, "won", swings.won, g_files_.records);
+  out += "\n  },\n";
+  out_.flush_if_full();
+}
+
+void JsonReport::breakdowns(const Breakdowns& d) {
+  std::string& out = out_.text();
+  out += "  \"breakdowns\": {\n";
+  append_breakdowns(out, "contract", d.kind, kContractKindKeys, false);
+  out += ",\n      ";
+  append_side(out, "passed_out", d.passed_out);
+  out += "\n    },\n";
+  append_breakdowns(out, "strain", d.strain, kStrainGroupKeys, false);
+  out += "\n    },\n";
+  append_breakdowns(out, "doubled", d.doubled, kDoubledKeys, false);
+  out += "\n    },\n";
+  append_breakdowns(out, "vulnerability", d.vulnerability, kVulnerableKeys, true);
+  out += "\n    },\n    \"partners\": ";
+  if (!d.by_partner) {
+    out += "null";
+  } else {
+    out += '[';
+    for (std::size_t i = 0; i < d.partners.size(); ++i) {
+      out += i == 0 ? "\n      " : ",\n      ";
+      append_named(out, "name", d.partners[i], false);
+      out_.flush_if_full();
+    }
+    out += d.partners.empty() ? "]" : "\n    ]";
+  }
+  out += ",\n    \"files\": [";
+  for (std::size_t i = 0; i < d.files.size(); ++i) {
+    out += i == 0 ? "\n      " : ",\n      ";
+    append_named(out, "file", d.files[i], true);
+    out_.flush_if_full();
+  }
+  out += d.files.empty() ? "],\n" : "\n    ],\n";
+  out += "    \"running_total\": [";
+  for (std::size_t i = 0; i < d.running.size(); ++i) {
+    if (i > 0) out += ", ";
+    out += '[';
+    append_int(out, d.running[i].first);
+    out += ", ";
+    append_json_float(out, d.running[i].second);
+    out += ']';
+  }
+  out += "]\n  },\n";
+  out_.flush_if_full();
+}
+
 void JsonReport::openings(const OpeningTallies& t) {
   std::string& out = out_.text();
+  const bool hands = g_files_.has_records();
   out += "  \"openings\": {\n";
-  append_table(out, "player", t.player);
+  append_table(out, "player", t.player, hands);
   out += ",\n";
-  append_table(out, "partner", t.partner);
+  append_table(out, "partner", t.partner, hands);
   out += ",\n";
-  append_table(out, "total", t.total);
+  append_table(out, "total", t.total, hands);
   out += "\n  },\n  \"trees\": [";
 }
 
@@ -123,7 +303,8 @@ void JsonReport::begin_node(const TreeNode& node) {
     if (!node.lists(i)) continue;
     if (!first) out += ", ";
     first = false;
-    append_row(out, i, node.call_count[i], node.call_imps[i]);
+    append_row(out, i, node.call_count[i], node.call_imps[i],
+               node.rows ? &node.rows->hands[i] : nullptr);
   }
   out += "], \"children\": [";
   has_child_.push_back(false);

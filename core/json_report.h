@@ -1,6 +1,7 @@
 // The report as one JSON document (format "dravenor-report", version 1; docs/report-json.md):
-// the names and the folder, the files read, the summary tallies by the declarer's role, the three
-// opening tables and the four auction trees, each node nesting its children. Every IMP figure is
+// the names and the folder, the files read, the summary tallies by the declarer's role, the
+// biggest swings and the breakdowns, the three opening tables and the four auction trees, each
+// node nesting its children, every row with the hands its call was made with. Every IMP figure is
 // the 32-bit tally itself; no quotients. Written as the figures come, so memory stays bounded.
 #pragma once
 
@@ -13,9 +14,14 @@ namespace dravenor {
 
 class JsonReport : public FigureSink {
  public:
-  JsonReport(const ReportHeading& heading, ReportOutput& out) : heading_(heading), out_(out) {}
+  JsonReport(const ReportHeading& heading, const BoardSet& g_files, ReportOutput& out)
+      : heading_(heading), g_files_(g_files), out_(out) {}
 
+  bool wants_boards() const override { return true; }
+  void begin_report() override;
   void summary(const SummaryTallies& tallies) override;
+  void swings(const Swings& swings) override;
+  void breakdowns(const Breakdowns& breakdowns) override;
   void openings(const OpeningTallies& tallies) override;
   void begin_tree(Role dealer_role) override;
   void begin_node(const TreeNode& node) override;
@@ -25,6 +31,7 @@ class JsonReport : public FigureSink {
 
  private:
   const ReportHeading& heading_;
+  const BoardSet& g_files_;
   ReportOutput& out_;
   bool first_tree_ = true;
   // One entry per open node: whether it has written a child yet.

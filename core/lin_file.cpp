@@ -3,25 +3,16 @@
 #include <algorithm>
 #include <cstring>
 
+#include "ascii.h"
+#include "lin_fields.h"
 #include "numbers.h"
-#include "team_match.h"
 
 namespace dravenor {
 
 namespace {
 
-bool is_separator(char c, std::string_view separators) {
-  return separators.size() == 1 ? c == separators[0] : separators.find(c) != std::string_view::npos;
-}
-
 Status bad_line(const std::string& file_name, std::string message) {
   return Status::Error(Status::Code::kBadInput, file_name, std::move(message));
-}
-
-// Errors of the call tokens are raised without knowing the file; they get its name here.
-Status in_file(Status status, const std::string& file_name) {
-  return Status::Error(status.code(), file_name, status.message(), status.box_text(),
-                       status.box_title());
 }
 
 constexpr std::string_view kImpPairs = "IMP Pairs";
@@ -51,6 +42,7 @@ class FieldCursor {
       p_ = m + 1;
       if (m[-1] == '|' && m + 1 < end_ && m[1] == 'b' && (m + 2 == end_ || m[2] == '|')) {
         p_ = m + 2;
+        mb_ = m;
         return true;
       }
     }
@@ -58,107 +50,56 @@ class FieldCursor {
     return false;
   }
 
+  // The rest of the line from here.
+  std::string_view rest() const {
+    return std::string_view(p_, static_cast<std::size_t>(end_ - p_));
+  }
+  // Where the "mb" that skip_to_mb found last begins.
+  const char* tag_position() const { return mb_; }
+
  private:
   const char* p_;
   const char* end_;
+  const char* mb_ = nullptr;
 };
+
+// The position of the next field of `rest` from `from` on that is the tag `a` `b` with a '|'
+// after it (its '|' before it), or npos. The tag's first letter is looked for at library speed.
+std::size_t find_tag(std::string_view rest, std::size_t from, char a, char b) {
+  while (from + 3 < rest.size()) {
+    const void* hit = std::memchr(rest.data() + from + 1, a, rest.size() - from - 1);
+    if (!hit) return std::string_view::npos;
+    const std::size_t at =
+        static_cast<std::size_t>(static_cast<const char*>(hit) - rest.data()) - 1;
+    if (at + 3 < rest.size() && rest[at] == '|' && rest[at + 2] == b && rest[at + 3] == '|')
+      return at;
+    from = at + 1;
+  }
+  return std::string_view::npos;
+}
 
 // The fields a board line is read by, by position: up to and including the vulnerability.
 constexpr std::size_t kLeadingFields = 12;
 
+// The board's number in its `qx` id: the digits after the first letter ("o12" -> "12").
+std::string_view board_digits(std::string_view id) {
+  std::size_t n = 1;
+  while (n < id.size() && id[n] >= '0' && id[n] <= '9') ++n;
+  return id.size() > 1 ? id.substr(1, n - 1) : std::string_view();
+}
+
 }  // namespace
 
-Seat dealer_from_digit(char digit) {
-  switch (digit) {
-    case '1': return kSouth;
-    case '2': return kWest;
-    case '3': return kNorth;
-    case '4': return kEast;
-    default: return kNoDealer;
-  }
-}
-
-void names_by_seat(const std::vector<std::string_view>& items, std::size_t first,
-                   std::vector<std::string>& names) {
-  static constexpr Seat kSeatOfName[4] = {kSouth, kWest, kNorth, kEast};
-  for (std::size_t n = 0; n < 4; ++n) {
-    names[kSeatOfName[n]].assign(first + n < items.size() ? items[first + n] : std::string_view());
-  }
-}
-
-void split_fields(std::string_view text, std::string_view separators,
-                  std::vector<std::string_view>& pieces) {
-  pieces.clear();
-  const char* p = text.data();
-  const char* const end = p + text.size();
-  if (separators.size() == 1) {
-    // The common case, a single separator: most fields are a few characters long, so a plain
-    // loop beats a library search per field.
-    const char sep = separators[0];
-    while (true) {
-      while (p < end && *p == sep) ++p;
-      if (p == end) return;
-      const char* start = p;
-      while (p < end && *p != sep) ++p;
-      pieces.emplace_back(start, static_cast<std::size_t>(p - start));
-    }
-  }
-  while (true) {
-    while (p < end && is_separator(*p, separators)) ++p;
-    if (p == end) return;
-    const char* start = p;
-    while (p < end && !is_separator(*p, separators)) ++p;
-    pieces.emplace_back(start, static_cast<std::size_t>(p - start));
-  }
-}
-
-std::vector<std::string_view> split_fields(std::string_view text, std::string_view separators) {
-  std::vector<std::string_view> pieces;
-  split_fields(text, separators, pieces);
-  return pieces;
-}
-
-void split_fields_keep_empty(std::string_view text, std::string_view separators,
-                             std::vector<std::string_view>& pieces) {
-  pieces.clear();
-  std::size_t i = 0;
-  while (true) {
-    std::size_t j = i;
-    while (j < text.size() && !is_separator(text[j], separators)) ++j;
-    pieces.push_back(text.substr(i, j - i));
-    if (j >= text.size()) return;
-    i = j + 1;
-  }
-}
-
-std::vector<std::string_view> split_fields_keep_empty(std::string_view text,
-                                                      std::string_view separators) {
-  std::vector<std::string_view> pieces;
-  split_fields_keep_empty(text, separators, pieces);
-  return pieces;
-}
-
-std::size_t LinFile::visited_boards() const {
-  if (num_boards <= 0) return 0;
-  return std::min(boards.size(), static_cast<std::size_t>(num_boards));
-}
-
-std::int32_t LinFile::board_number(std::size_t h) const {
-  return h < board_numbers.size() ? board_numbers[h] : static_cast<std::int32_t>(h + 1);
-}
-
-Status read_lin(std::string_view text, const std::string& file_name, const Players& players,
-                LinFile& file, const ReadOptions& options) {
-  TeamMatchBoards match;
-  if (options.teams && is_team_match(text, match)) {
-    return read_team_match(text, file_name, players, match, options, file);
-  }
+Status read_imp_pairs(std::string_view text, const std::string& file_name, const Players& players,
+                      LinFile& file, const ReadOptions& options) {
   file = LinFile();
   file.file_name = file_name;
   std::size_t k = 0;  // the n-th `qx` line describes board n - 1
   std::vector<std::string_view> fields;
   std::vector<std::string_view> items;
   std::vector<std::string> names(4);
+  const bool keep_names = options.keep_names || options.keep_records;
+  std::vector<const char*> call_tags;
 
   std::size_t pos = 0;
   while (pos < text.size()) {
@@ -189,6 +130,7 @@ Status read_lin(std::string_view text, const std::string& file_name, const Playe
       }
       file.num_boards = parse_int(items[4]);
       file.imp_pairs = true;
+      file.event.assign(items[0]);
     } else if (tag == "rs") {
       split_fields(value, ",", items);
       if (static_cast<std::int64_t>(items.size()) != file.num_boards) {
@@ -231,9 +173,8 @@ Status read_lin(std::string_view text, const std::string& file_name, const Playe
           items.clear();
         }
         names_by_seat(items, 0, names);
-        board.player_seat = find_player_seat(players.player, players.partner, players.opponent1,
-                                             players.opponent2, names);
-        if (options.keep_names) {
+        board.player_seat = find_player_seat(players, names);
+        if (keep_names) {
           file.names.resize(file.boards.size());
           std::copy(names.begin(), names.end(), file.names[k].begin());
         }
@@ -244,11 +185,67 @@ Status read_lin(std::string_view text, const std::string& file_name, const Playe
         if (fields.size() > 11) board.vulnerability = fields[11][0];
         // Each field "mb" is followed by a call token; an "mb" that ends the line is ignored.
         std::string_view token;
-        while (fields.size() == kLeadingFields && cursor.skip_to_mb() && cursor.next(token)) {
-          Bid bid;
-          Status status = parse_bid(token, bid);
-          if (!status.ok()) return in_file(std::move(status), file_name);
-          board.auction.push_back(bid);
+        if (!options.keep_records) {
+          while (fields.size() == kLeadingFields && cursor.skip_to_mb() && cursor.next(token)) {
+            Bid bid;
+            Status status = parse_bid(token, bid);
+            if (!status.ok()) return status.WithFile(file_name);
+            board.auction.push_back(bid);
+          }
+        } else {
+          file.extras.resize(file.boards.size());
+          BoardExtras& extras = file.extras[k];
+          extras.board.assign(board_digits(fields.size() > 1 ? fields[1] : std::string_view()));
+          if (fields.size() > 6)
+            extras.deal_valid = parse_lin_deal(fields[6].substr(1), extras.deal);
+          if (fields.size() == kLeadingFields) {
+            // The calls as above, and where each call's tag stands, so that an explanation
+            // (`an`) explains the call before it.
+            const std::string_view rest = cursor.rest();
+            call_tags.clear();
+            while (cursor.skip_to_mb() && cursor.next(token)) {
+              call_tags.push_back(cursor.tag_position());
+              Bid bid;
+              Status status = parse_bid(token, bid);
+              if (!status.ok()) return status.WithFile(file_name);
+              board.auction.push_back(bid);
+            }
+            // A tag is a field between two '|'; its value is the text up to the next one.
+            const auto value_after = [&](std::size_t at) {
+              const std::size_t from = at + 4;
+              const std::size_t to = rest.find('|', from);
+              return rest.substr(from, (to == std::string_view::npos ? rest.size() : to) - from);
+            };
+            for (std::size_t at = find_tag(rest, 0, 'a', 'n'); at != std::string_view::npos;
+                 at = find_tag(rest, at + 3, 'a', 'n')) {
+              const char* const tag = rest.data() + at + 1;
+              const auto before = static_cast<std::size_t>(
+                  std::lower_bound(call_tags.begin(), call_tags.end(), tag) - call_tags.begin());
+              const std::string_view text = value_after(at);
+              if (before == 0 || text.empty()) continue;
+              const auto call = static_cast<std::uint16_t>(before - 1);
+              if (!extras.explanations.empty() && extras.explanations.back().first == call) {
+                extras.explanations.back().second.assign(text);
+              } else {
+                extras.explanations.emplace_back(call, std::string(text));
+              }
+            }
+            // The first card played leads; with the play asked for, every card is kept, up to
+            // one that names no card.
+            bool first = true;
+            for (std::size_t at = find_tag(rest, 0, 'p', 'c'); at != std::string_view::npos;
+                 at = find_tag(rest, at + 3, 'p', 'c')) {
+              const std::string_view card_text = value_after(at);
+              if (first) {
+                first = false;
+                for (const char c : card_text) extras.lead += ascii_upper(c);
+                if (!options.keep_play) break;
+              }
+              const Card card = card_text.size() == 2 ? parse_card(card_text) : kNoCard;
+              if (card == kNoCard) break;
+              extras.play.push_back(card);
+            }
+          }
         }
       }
       ++k;

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "board_set.h"
-#include "lin_file.h"
-#include "platform.h"
+#include "file_system.h"
+#include "records.h"
 
 namespace dravenor {
 
@@ -35,9 +35,6 @@ struct ReportHeading {
   std::vector<SkippedFile> skipped;
   std::string made_at;           // when the report was made, as it is shown
   std::uint32_t min_boards = 1;  // the HTML tree leaves out nodes of fewer boards
-
-  // The opponents given, in order.
-  std::vector<std::string> opponents() const;
 };
 
 // The report on its way out: appended to in small steps and handed to the sink in pieces of

@@ -42,10 +42,19 @@ void tally_declarer(const CountedBoard& b, SummaryTallies& t) {
   t.num[b.declarer_role] += 1;
 }
 
+// The facts of the hand that `role` held on board `index`, when its record has a valid deal.
+bool role_hand(const BoardSet& g_files, std::uint32_t index, Role role, HandFacts& facts) {
+  const BoardRecord& r = g_files.records.boards[index];
+  if (!r.deal_valid()) return false;
+  facts = hand_facts(r.deal, (r.player_seat + role) % 4);
+  return true;
+}
+
 // One board's share of the opening tables: the first call of the player's side when it calls
-// first or second. A double or redouble there, or no call at all, leaves the board out.
+// first or second. A double or redouble there, or no call at all, leaves the board out. With
+// `g_files` given, the opener's hand and the board join the row too.
 void tally_opening(std::uint32_t index, const CountedBoard& b, OpeningTallies& t,
-                   CallConverter& convert) {
+                   CallConverter& convert, const BoardSet* g_files) {
   if (b.num_calls == 0 || b.dealer_role < 0) return;
   bool for_player = false;
   std::uint8_t call = 0;
@@ -68,6 +77,21 @@ void tally_opening(std::uint32_t index, const CountedBoard& b, OpeningTallies& t
   OpeningTable& table = for_player ? t.player : t.partner;
   table.imps[i] += b.imps;
   table.num[i] += 1;
+  if (g_files) {
+    HandFacts facts;
+    if (role_hand(*g_files, index, for_player ? kPlayer : kPartner, facts))
+      table.hands[i].add(facts);
+    if (table.boards[i].size() < kMostBoardsListed) table.boards[i].push_back(index);
+  }
+}
+
+// The first boards of both lists, in visiting order.
+std::vector<std::uint32_t> first_of_both(const std::vector<std::uint32_t>& a,
+                                         const std::vector<std::uint32_t>& b) {
+  std::vector<std::uint32_t> both(a.size() + b.size());
+  std::merge(a.begin(), a.end(), b.begin(), b.end(), both.begin());
+  if (both.size() > kMostBoardsListed) both.resize(kMostBoardsListed);
+  return both;
 }
 
 // The boards of a node's children: the members grouped by their next call, in visiting order
@@ -83,8 +107,13 @@ struct Children {
 
 class TreeWalk {
  public:
-  TreeWalk(const std::vector<CountedBoard>& boards, FigureSink& sink, CallConverter& convert)
-      : boards_(boards), sink_(sink), convert_(convert) {}
+  // With `g_files` given, each node's rows get their boards and hands.
+  TreeWalk(const std::vector<CountedBoard>& boards, FigureSink& sink, CallConverter& convert,
+           const BoardSet* g_files)
+      : boards_(boards), sink_(sink), convert_(convert), g_files_(g_files) {
+    // Never outgrown, so that a node's rows stay where they are while its children are walked.
+    if (g_files_) rows_.resize(kTreeDepth + 1);
+  }
 
   // The node of `prefix_` over `members` (the boards, in visiting order, of this dealer role
   // whose auction begins with the prefix), then the sub-tree of every next call seen more than
@@ -109,9 +138,29 @@ class TreeWalk {
       if (c < kPassIndex) node.first_row = c + 1;
     }
 
+    // The rows' boards, odd strains among them, grouped by the call as the row counts it. Each
+    // depth has its own, so that a node's rows stay valid while its children are walked.
+    if (g_files_) {
+      RowBoards& rows = rows_[k];
+      rows = RowBoards();
+      Children& by_row = by_row_[k];
+      group(members, k, true, by_row);
+      const Role caller = node.next_caller();
+      for (int i = 0; i < kNumCalls; ++i) {
+        rows.boards[i] = by_row.of(i);
+        HandFacts facts;
+        for (std::uint32_t m : rows.boards[i]) {
+          if (role_hand(*g_files_, m, caller, facts)) rows.hands[i].add(facts);
+        }
+      }
+      node.rows = &rows;
+    }
+
     sink_.begin_node(node);
     if (depth > 1) {
-      const Children children = group(members, k);
+      // Each depth groups into storage of its own, kept from node to node.
+      Children& children = children_[k];
+      group(members, k, false, children);
       for (int i = 0; i < kNumCalls; ++i) {
         if (!node.descends(i)) continue;
         prefix_.push_back(i);
@@ -136,11 +185,17 @@ class TreeWalk {
   }
 
  private:
-  // A call with an odd strain matches no child, since the children's calls are canonical.
-  Children group(std::span<const std::uint32_t> members, std::size_t k) const {
-    Children children;
+  // A call with an odd strain matches no child, since the children's calls are canonical; in
+  // the rows (`with_odd`) it counts as the call it is converted to.
+  void group(std::span<const std::uint32_t> members, std::size_t k, bool with_odd,
+             Children& children) const {
+    std::fill(children.start, children.start + kNumCalls + 1, 0u);
     const auto next_call = [&](const CountedBoard& b) {
-      return b.num_calls > k && !(b.calls[k] & CountedBoard::kOddStrain) ? int{b.calls[k]} : -1;
+      if (b.num_calls <= k) return -1;
+      if (b.calls[k] & CountedBoard::kOddStrain) {
+        return with_odd ? int{b.calls[k] & CountedBoard::kIndexMask} : -1;
+      }
+      return int{b.calls[k]};
     };
     for (std::uint32_t m : members) {
       const int c = next_call(boards_[m]);
@@ -154,13 +209,16 @@ class TreeWalk {
       const int c = next_call(boards_[m]);
       if (c >= 0) children.grouped[next[c]++] = m;
     }
-    return children;
   }
 
   const std::vector<CountedBoard>& boards_;
   FigureSink& sink_;
   CallConverter& convert_;
+  const BoardSet* g_files_;
   std::vector<CallIndex> prefix_;
+  std::vector<RowBoards> rows_;  // by depth
+  Children children_[kTreeDepth + 1];
+  Children by_row_[kTreeDepth + 1];
 };
 
 }  // namespace
@@ -171,24 +229,45 @@ std::int32_t OpeningTable::total() const {
   return n;
 }
 
-void compute_figures(const BoardSet& g_files, FigureSink& sink, Notifier& notices) {
+void compute_figures(const BoardSet& g_files, FigureSink& sink, Notifier& notices,
+                     bool partner_named) {
   CallConverter convert(g_files, notices);
+  // The boards behind the figures, where the sink shows them and the boards have their records.
+  const BoardSet* shown = sink.wants_boards() && g_files.has_records() ? &g_files : nullptr;
+  if (g_files.has_records()) {
+    for (const InvalidDeal& d : g_files.invalid_deals) {
+      const BoardRecord& r = g_files.records.boards[d.record];
+      notices.notice_at(g_files.records.files[r.file].message, d.number, kInvalidDealText,
+                        kWarningTitle);
+    }
+  }
 
+  sink.begin_report();
   SummaryTallies summary;
   for (const CountedBoard& b : g_files.boards) tally_declarer(b, summary);
   sink.summary(summary);
+  if (shown) {
+    sink.swings(compute_swings(g_files));
+    sink.breakdowns(compute_breakdowns(g_files, partner_named));
+  }
 
   OpeningTallies openings;
   for (std::size_t i = 0; i < g_files.boards.size(); ++i) {
-    tally_opening(static_cast<std::uint32_t>(i), g_files.boards[i], openings, convert);
+    tally_opening(static_cast<std::uint32_t>(i), g_files.boards[i], openings, convert, shown);
   }
   for (int i = 0; i < kOpeningRows; ++i) {
     openings.total.num[i] = openings.partner.num[i] + openings.player.num[i];
     openings.total.imps[i] = openings.partner.imps[i] + openings.player.imps[i];
+    if (shown) {
+      openings.total.hands[i] = openings.partner.hands[i];
+      openings.total.hands[i].add(openings.player.hands[i]);
+      openings.total.boards[i] =
+          first_of_both(openings.partner.boards[i], openings.player.boards[i]);
+    }
   }
   sink.openings(openings);
 
-  TreeWalk walk(g_files.boards, sink, convert);
+  TreeWalk walk(g_files.boards, sink, convert, shown);
   for (Role dealer_role : kTreeOrder) walk.tree(dealer_role);
   sink.end_report();
 }

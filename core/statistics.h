@@ -1,12 +1,16 @@
 // The figures of a report, computed once from the counted boards and handed to a renderer:
 // the summary tallies by the declarer's role, the opening tables of the player, the partner and
-// both, and the four auction trees, node by node, depth first. Every float is added in the order
-// the boards are visited, so every rendering shows the same numbers.
+// both, and the four auction trees, node by node, depth first; for the renderings that show the
+// boards behind them, also the hands and the boards of every row, the swings and the breakdowns.
+// Every float is added in the order the boards are visited, so every rendering shows the same
+// numbers.
 #pragma once
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
+#include "board_figures.h"
 #include "board_set.h"
 #include "bridge.h"
 #include "notifier.h"
@@ -32,10 +36,13 @@ struct SummaryTallies {
 
 inline constexpr int kOpeningRows = 36;  // the contract bids and the pass
 
-// One opening table: IMP sums and board counts by call, 1C to 7N and P.
+// One opening table: IMP sums and board counts by call, 1C to 7N and P; where the boards are
+// shown, the opener's hands and the first boards of each row.
 struct OpeningTable {
   float imps[kOpeningRows] = {};
   std::int32_t num[kOpeningRows] = {};
+  HandTally hands[kOpeningRows];
+  std::vector<std::uint32_t> boards[kOpeningRows];  // the first kMostBoardsListed, in order
 
   std::int32_t total() const;  // the boards of all rows
 };
@@ -46,6 +53,13 @@ struct OpeningTallies {
   OpeningTable total;    // the partner's entries with the player's added to them
 };
 
+// The boards of a node's rows and the hands their calls were made with, for the renderings that
+// show them.
+struct RowBoards {
+  std::span<const std::uint32_t> boards[kNumCalls];  // each call's boards in visiting order
+  HandTally hands[kNumCalls];  // the caller's hands, over the boards with a valid deal
+};
+
 // One node of an auction tree: the calls so far, and what followed them on the boards of this
 // dealer role that reached it.
 struct TreeNode {
@@ -54,8 +68,9 @@ struct TreeNode {
   int depth = kTreeDepth;  // the levels still allowed: kTreeDepth at the root
   float call_imps[kNumCalls] = {};
   std::uint32_t call_count[kNumCalls] = {};
-  std::uint32_t total = 0;  // the boards with a call after the prefix
-  int first_row = 0;        // one above the prefix's last bid: the lowest call listed
+  std::uint32_t total = 0;          // the boards with a call after the prefix
+  int first_row = 0;                // one above the prefix's last bid: the lowest call listed
+  const RowBoards* rows = nullptr;  // where the sink wants the boards
 
   // The calls listed under the node: from first_row on, seen at least once.
   bool lists(CallIndex i) const { return i >= first_row && call_count[i] > 0; }
@@ -70,7 +85,15 @@ struct TreeNode {
 class FigureSink {
  public:
   virtual ~FigureSink() = default;
+  // True for a sink that shows the boards behind the figures: it then gets, where the boards
+  // have their records, the swings and the breakdowns after the summary, and the hands and the
+  // boards of every opening and tree row.
+  virtual bool wants_boards() const { return false; }
+  // Before any figure: where a document opens.
+  virtual void begin_report() {}
   virtual void summary(const SummaryTallies& tallies) = 0;
+  virtual void swings(const Swings& swings) { (void)swings; }
+  virtual void breakdowns(const Breakdowns& breakdowns) { (void)breakdowns; }
   virtual void openings(const OpeningTallies& tallies) = 0;
   virtual void begin_tree(Role dealer_role) { (void)dealer_role; }
   virtual void begin_node(const TreeNode& node) = 0;
@@ -86,7 +109,9 @@ inline constexpr Role kTreeOrder[4] = {kPlayer, kPartner, kLeftHandOpponent, kRi
 
 // Computes the figures of `g_files` and hands them to `sink`. The odd-strain notice is raised
 // through `notices` (notice_at, naming the board) once for each board where a call of an odd
-// strain is converted.
-void compute_figures(const BoardSet& g_files, FigureSink& sink, Notifier& notices);
+// strain is converted, and, where the boards have their records, the notice of each board whose
+// cards are not a deal. `partner_named` leaves the breakdown by partner out.
+void compute_figures(const BoardSet& g_files, FigureSink& sink, Notifier& notices,
+                     bool partner_named = false);
 
 }  // namespace dravenor

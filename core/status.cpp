@@ -20,6 +20,12 @@ Status Status::Error(Code code, std::string file, std::string message, std::stri
   return s;
 }
 
+Status Status::WithFile(std::string file) const {
+  Status s = *this;
+  s.file_ = std::move(file);
+  return s;
+}
+
 std::string Status::ToString() const {
   if (ok()) return "ok";
   if (file_.empty()) return message_;

@@ -36,6 +36,10 @@ class Status {
   const std::string& box_text() const { return box_text_; }
   const std::string& box_title() const { return box_title_; }
 
+  // The same error, about `file` instead: how an error raised without knowing the file (a call
+  // token's, say) or by a bare name gets the path that the messages name.
+  Status WithFile(std::string file) const;
+
   // "<file>: <message>", or the message alone when no file is concerned.
   std::string ToString() const;
 

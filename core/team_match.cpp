@@ -5,7 +5,9 @@
 #include <optional>
 #include <vector>
 
+#include "ascii.h"
 #include "bridge.h"
+#include "lin_fields.h"
 #include "numbers.h"
 #include "scoring.h"
 
@@ -14,59 +16,6 @@ namespace dravenor {
 namespace {
 
 constexpr std::int32_t kMostBoards = 10000;
-
-// The tag and value pairs of a LIN text: each line split at '|' keeping empty pieces, taken two
-// by two; the empty piece after a line's last '|' is dropped and a lone tag has an empty value.
-// Line ends only separate pairs; empty lines hold none.
-class PairReader {
- public:
-  explicit PairReader(std::string_view text)
-      : p_(text.data()), text_end_(text.data() + text.size()) {}
-
-  bool next(std::string_view& tag, std::string_view& value) {
-    if (!pieces_left_ && !next_line()) return false;
-    tag = take();
-    value = pieces_left_ ? take() : std::string_view();
-    return true;
-  }
-
- private:
-  bool next_line() {
-    while (p_ < text_end_) {
-      const void* nl = std::memchr(p_, '\n', static_cast<std::size_t>(text_end_ - p_));
-      const char* end = nl ? static_cast<const char*>(nl) : text_end_;
-      q_ = p_;
-      p_ = end + 1;
-      if (end > q_ && end[-1] == '\r') --end;
-      if (end == q_) continue;
-      if (end[-1] == '|') --end;  // the empty piece after the last '|'
-      line_end_ = end;
-      pieces_left_ = true;
-      return true;
-    }
-    return false;
-  }
-
-  // The piece at q_, moving past it and the '|' after it. Pieces are mostly a few characters
-  // long, so a plain loop beats a library search.
-  std::string_view take() {
-    const char* const begin = q_;
-    while (q_ < line_end_ && *q_ != '|') ++q_;
-    const std::string_view piece(begin, static_cast<std::size_t>(q_ - begin));
-    if (q_ == line_end_) {
-      pieces_left_ = false;
-    } else {
-      ++q_;
-    }
-    return piece;
-  }
-
-  const char* p_;  // the next line
-  const char* const text_end_;
-  const char* q_ = nullptr;  // the next piece of this line
-  const char* line_end_ = nullptr;
-  bool pieces_left_ = false;
-};
 
 // One table as the file gives it.
 struct Table {
@@ -77,6 +26,15 @@ struct Table {
   bool has_vulnerability = false;
   Auction auction;
   std::string_view names;  // the `pn` value in force at the end of the table
+  // What a board record keeps besides: the `qx` id's board digits, the hands of the first `md`,
+  // the first card played and the explanations (`an`) of the calls by position.
+  std::string_view board;
+  std::string_view hands;
+  std::string_view lead;
+  bool has_lead = false;
+  std::vector<std::pair<std::uint16_t, std::string_view>> explanations;
+  std::vector<Card> play;
+  bool play_broken = false;  // a card that names no card ends what is kept of the play
 };
 
 // The board a table's `qx` value opens ("o46" or "c46,BOARD 46"), with its room (0 open,
@@ -93,11 +51,6 @@ std::optional<std::pair<std::int32_t, int>> table_of(std::string_view qx,
   }
   if (board < boards.first) return std::nullopt;
   return std::pair{static_cast<std::int32_t>(board), qx[0] == 'o' ? 0 : 1};
-}
-
-// A two-letter tag as one number, for a switch.
-constexpr int tag_code(char a, char b) {
-  return (static_cast<unsigned char>(a) << 8) | static_cast<unsigned char>(b);
 }
 
 Status problem_contract(std::string_view token, const std::string& file_name) {
@@ -183,11 +136,15 @@ Status read_team_match(std::string_view text, const std::string& file_name, cons
           if (!t.present) {  // a second table of the same room and board is passed over
             t.present = true;
             current = &t;
+            t.board = value.substr(1, value.find(',') - 1);
           }
         }
         break;
       }
       case tag_code('p', 'n'): names = value; break;
+      case tag_code('v', 'g'):
+        if (file.event.empty()) file.event.assign(value.substr(0, value.find(',')));
+        break;
       case tag_code('r', 's'):
         if (have_results) break;  // later results lines are passed over
         have_results = true;
@@ -203,6 +160,7 @@ Status read_team_match(std::string_view text, const std::string& file_name, cons
         if (current && !current->has_dealer) {
           current->has_dealer = true;
           current->dealer_digit = value.empty() ? '\0' : value[0];
+          if (!value.empty()) current->hands = value.substr(1);
         }
         break;
       case tag_code('s', 'v'):
@@ -216,10 +174,34 @@ Status read_team_match(std::string_view text, const std::string& file_name, cons
           Bid bid;
           Status status = read_call(value, bid);
           if (!status.ok()) {
-            return Status::Error(status.code(), file_name, status.message(), status.box_text(),
-                                 status.box_title());
+            return status.WithFile(file_name);
           }
           current->auction.push_back(bid);
+        }
+        break;
+      case tag_code('a', 'n'):
+        if (current && options.keep_records && !current->auction.empty() && !value.empty()) {
+          const auto call = static_cast<std::uint16_t>(current->auction.size() - 1);
+          auto& explained = current->explanations;
+          if (!explained.empty() && explained.back().first == call) {
+            explained.back().second = value;
+          } else {
+            explained.emplace_back(call, value);
+          }
+        }
+        break;
+      case tag_code('p', 'c'):
+        if (current && !current->has_lead) {
+          current->has_lead = true;
+          current->lead = value;
+        }
+        if (current && options.keep_play && !current->play_broken) {
+          const Card card = value.size() == 2 ? parse_card(value) : kNoCard;
+          if (card == kNoCard) {
+            current->play_broken = true;
+          } else {
+            current->play.push_back(card);
+          }
         }
         break;
       default: break;  // play, comments and the rest carry nothing the statistics use
@@ -241,10 +223,12 @@ Status read_team_match(std::string_view text, const std::string& file_name, cons
     if (results[2 * b].empty() || results[2 * b + 1].empty()) continue;  // a room did not play
     const Table* room[2] = {&tables[2 * b], &tables[2 * b + 1]};
     Vulnerability vulnerability[2];
+    char sv[2];
     for (int r = 0; r < 2; ++r) {
       const Table& own = *room[r];
       const Table& other = *room[1 - r];
-      vulnerability[r] = vulnerability_of(own.present ? own.vulnerability : other.vulnerability);
+      sv[r] = own.present ? own.vulnerability : other.vulnerability;
+      vulnerability[r] = vulnerability_of(sv[r]);
     }
     const std::int32_t score[2] = {north_south_score(contracts[2 * b], vulnerability[0]),
                                    north_south_score(contracts[2 * b + 1], vulnerability[1])};
@@ -259,13 +243,25 @@ Status read_team_match(std::string_view text, const std::string& file_name, cons
       // The names come South, West, North, East for the open room, then for the closed room.
       split_fields_keep_empty(t.names, ",", name_items);
       names_by_seat(name_items, static_cast<std::size_t>(4 * r), by_seat);
-      record.player_seat = find_player_seat(players.player, players.partner, players.opponent1,
-                                            players.opponent2, by_seat);
+      record.player_seat = find_player_seat(players, by_seat);
       file.boards.push_back(std::move(record));
       file.board_numbers.push_back(range.first + static_cast<std::int32_t>(b));
-      if (options.keep_names) {
+      if (options.keep_names || options.keep_records) {
         file.names.emplace_back();
         std::copy(by_seat.begin(), by_seat.end(), file.names.back().begin());
+      }
+      if (options.keep_records) {
+        BoardExtras& extras = file.extras.emplace_back();
+        extras.board.assign(t.board);
+        extras.room = static_cast<std::int8_t>(r);
+        extras.deal_valid = parse_lin_deal(t.hands, extras.deal);
+        for (const char c : t.lead) extras.lead += ascii_upper(c);
+        for (const auto& [call, text] : t.explanations) {
+          extras.explanations.emplace_back(call, std::string(text));
+        }
+        extras.other = table_result(contracts[2 * b + 1 - r]);
+        extras.other_vulnerable = vulnerable_of(sv[1 - r]);
+        extras.play = t.play;
       }
     }
   }

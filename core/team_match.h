@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "lin_file.h"
+#include "records.h"
 #include "status.h"
 
 namespace dravenor {

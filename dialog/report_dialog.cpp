@@ -48,10 +48,7 @@ std::optional<ReportRequest> check_fields(const DialogFields& fields, DialogView
   ReportRequest request;
   request.lin_directory = fields.lin_directory;
   request.output_path = report_path(fields.lin_directory, fields.output_file);
-  request.player = fields.player;
-  request.partner = fields.partner;
-  request.opponent1 = fields.opponent1;
-  request.opponent2 = fields.opponent2;
+  request.players = {fields.player, fields.partner, fields.opponent1, fields.opponent2};
   request.options.format = format_for_path(request.output_path);
   request.options.teams = fields.teams;
   request.options.skip_bad = fields.skip_bad;
@@ -76,10 +73,10 @@ std::string skipped_files_text(const std::vector<SkippedFile>& skipped) {
   return text;
 }
 
-Status run_report(const ReportRequest& request, Platform& platform, RunSummary* summary) {
-  return generate_report(request.lin_directory, request.player, request.partner, request.opponent1,
-                         request.opponent2, request.output_path, platform, request.options,
-                         summary);
+Status run_report(const ReportRequest& request, FileSystem& files, RunObserver& observer,
+                  RunSummary* summary) {
+  return generate_report(request.lin_directory, request.players, request.output_path, files,
+                         observer, request.options, summary);
 }
 
 DialogRun::DialogRun(ReportRequest request, Progress on_progress)
@@ -87,12 +84,12 @@ DialogRun::DialogRun(ReportRequest request, Progress on_progress)
 
 Status DialogRun::generate() {
   summary_ = RunSummary();
-  const Status status = run_report(request_, *this, &summary_);
+  const Status status = run_report(request_, files_, *this, &summary_);
   if (status.ok() && summary_.boards_counted == 0) {
     // The names seen, to help find a name typed slightly wrong.
     std::vector<NameCount> names;
-    if (list_players(request_.lin_directory, *this, request_.options, names).ok()) {
-      no_board_warning_ = no_board_warning(request_.player, names);
+    if (list_players(request_.lin_directory, files_, *this, request_.options, names).ok()) {
+      no_board_warning_ = no_board_warning(request_.players.player, names);
     }
   }
   return status;

@@ -15,7 +15,8 @@
 #include <vector>
 
 #include "analyzer.h"
-#include "platform.h"
+#include "file_system.h"
+#include "run_observer.h"
 #include "status.h"
 
 namespace dravenor {
@@ -37,10 +38,7 @@ struct DialogFields {
 struct ReportRequest {
   std::string lin_directory;
   std::string output_path;  // a report name without a folder already taken in the LIN folder
-  std::string player;
-  std::string partner;
-  std::string opponent1;
-  std::string opponent2;
+  Players players;
   ReportOptions options;  // the format chosen by the report file's extension, the check boxes
 };
 
@@ -68,7 +66,6 @@ inline constexpr const char* kNoPlayerText =
 inline constexpr const char* kDoneText = "Report successfully generated.";
 inline constexpr const char* kDoneTitle = "Done!";
 inline constexpr const char* kSkippedTitle = "Skipped files";
-inline constexpr const char* kWarningTitle = "Warning";
 // The most skipped files a box lists; a last line says how many more there were.
 inline constexpr std::size_t kMostSkippedListed = 20;
 
@@ -81,13 +78,14 @@ std::string skipped_files_text(const std::vector<SkippedFile>& skipped);
 // request, or nothing after showing the box of the first check that failed.
 std::optional<ReportRequest> check_fields(const DialogFields& fields, DialogView& view);
 
-// The report the request asks for, written through `platform`; what generate_report returns.
-// `summary`, when given, receives what was read.
-Status run_report(const ReportRequest& request, Platform& platform, RunSummary* summary = nullptr);
+// The report the request asks for, written through `files` and watched by `observer`; what
+// generate_report returns. `summary`, when given, receives what was read.
+Status run_report(const ReportRequest& request, FileSystem& files, RunObserver& observer,
+                  RunSummary* summary = nullptr);
 
 // One run of the report for a dialog: the real file system, with the notices kept for the boxes
 // after the run, the reading progress handed to a callback and a flag that cancels the run.
-class DialogRun : public SystemPlatform {
+class DialogRun : public RunObserver {
  public:
   // Told the files read and the files in all, on the thread that runs the report.
   using Progress = std::function<void(std::size_t files_read, std::size_t files_total)>;
@@ -95,6 +93,7 @@ class DialogRun : public SystemPlatform {
   explicit DialogRun(ReportRequest request, Progress on_progress = {});
 
   const ReportRequest& request() const { return request_; }
+  FileSystem& files() { return files_; }
 
   // Runs the report of the request on the calling thread (the view's worker) and returns its
   // outcome; what was read is kept for the boxes.
@@ -110,7 +109,7 @@ class DialogRun : public SystemPlatform {
   // then the "Done!" box, whose "Open Report" opens the report, or the failure's box.
   void show_outcome(const Status& result, DialogView& view);
 
-  // Platform: notices kept (from any thread) once each, progress passed on, the cancel flag.
+  // RunObserver: notices kept (from any thread) once each, progress passed on, the cancel flag.
   void notice(const std::string& text, const std::string& title) override;
   void progress(std::size_t files_read, std::size_t files_total) override;
   bool cancelled() override { return cancelled_.load(); }
@@ -119,6 +118,7 @@ class DialogRun : public SystemPlatform {
   using Notice = std::pair<std::string, std::string>;  // text, title
 
   ReportRequest request_;
+  SystemFileSystem files_;
   Progress on_progress_;
   std::atomic<bool> cancelled_{false};
   std::mutex mutex_;

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "board_set.h"
+#include "file_system.h"
 #include "folder_run.h"
-#include "lin_file.h"
-#include "platform.h"
+#include "run_observer.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ void check(bool promise) {
   if (!promise) __builtin_trap();
 }
 
-class FolderOfInput : public dravenor::SystemPlatform {
+class FolderOfInput : public dravenor::FileSystem {
  public:
   dravenor::Status list_lin_files(const std::string&, std::vector<std::string>& names) override {
     for (const auto& [name, text] : files) names.push_back(name);
@@ -34,6 +34,10 @@ class FolderOfInput : public dravenor::SystemPlatform {
     contents = files.at(name);
     return dravenor::Status::Ok();
   }
+  dravenor::Status write_file(const std::string&, dravenor::WriteMode,
+                              const dravenor::TextProducer&) override {
+    return dravenor::Status::Ok();
+  }
   std::map<std::string, std::string> files;
 };
 
@@ -41,13 +45,14 @@ class FolderOfInput : public dravenor::SystemPlatform {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
-  FolderOfInput platform;
+  FolderOfInput folder;
+  dravenor::RunObserver quiet;
   std::size_t start = 0;
   for (int n = 0; n < 5 && start <= input.size(); ++n) {
     const std::size_t cut = input.find("\n--\n", start);
     const std::string_view text =
         input.substr(start, cut == std::string_view::npos ? cut : cut - start);
-    platform.files["f" + std::to_string(n) + ".lin"] = std::string(text);
+    folder.files["f" + std::to_string(n) + ".lin"] = std::string(text);
     if (cut == std::string_view::npos) break;
     start = cut + 4;
   }
@@ -59,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Each file alone, in name order.
   dravenor::BoardSet expected;
   std::vector<std::string> failing;
-  for (const auto& [name, text] : platform.files) {
+  for (const auto& [name, text] : folder.files) {
     dravenor::LinFile file;
     const dravenor::Status s = dravenor::read_lin(text, name, players, file, options.reading);
     if (s.ok()) {
@@ -71,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   dravenor::BoardSet g_files;
   options.skip_bad = true;
-  check(dravenor::read_folder("/in", players, platform, g_files, options).ok());
+  check(dravenor::read_folder("/in", players, folder, quiet, g_files, options).ok());
   check(g_files.skipped.size() == failing.size());
   for (std::size_t i = 0; i < failing.size(); ++i) check(g_files.skipped[i].message == failing[i]);
   check(g_files.boards.size() == expected.boards.size());
@@ -79,7 +84,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check(g_files.files.team_matches == expected.files.team_matches);
 
   options.skip_bad = false;
-  const dravenor::Status strict = dravenor::read_folder("/in", players, platform, g_files, options);
+  const dravenor::Status strict =
+      dravenor::read_folder("/in", players, folder, quiet, g_files, options);
   check(failing.empty() ? strict.ok() : strict.message() == failing.front());
   return 0;
 }

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "analyzer.h"
-#include "lin_file.h"
+#include "folder_run.h"
 
 namespace {
 

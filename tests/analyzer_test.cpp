@@ -18,7 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::BoardSpec;
 using testing::lin_text;
-using testing::MemoryPlatform;
+using testing::MemoryFolder;
 using testing::slurp;
 using testing::TempDir;
 
@@ -29,8 +29,9 @@ TEST(GenerateReport, RelativeOutputIsTakenFromTheWorkingDirectory) {
   lin.write("a.lin", lin_text({{"3NS=", "1", "", "sam,x,y,z", '1', "1N p p p"}}));
   const fs::path before = fs::current_path();
   fs::current_path(work.path());
-  SystemPlatform platform;
-  const Status s = generate_report(lin.path().string(), "sam", "", "", "", "report.txt", platform);
+  SystemFileSystem platform;
+  const Status s = generate_report(lin.path().string(), {"sam", "", "", ""}, "report.txt", platform,
+                                   testing::quiet());
   fs::current_path(before);
   ASSERT_TRUE(s.ok()) << s.ToString();
   EXPECT_EQ(slurp(work / "report.txt")
@@ -46,7 +47,7 @@ TEST(GenerateReport, RelativeOutputIsTakenFromTheWorkingDirectory) {
 TEST(GenerateReport, StreamedReportIsTheWholeText) {
   // Enough boards with repeated auction starts that every format runs to many pieces.
   TempDir dir;
-  MemoryPlatform memory;
+  MemoryFolder memory;
   std::mt19937 random(7);
   const char* calls[] = {"1C", "1D", "1H", "p", "d"};
   for (int f = 0; f < 120; ++f) {
@@ -66,7 +67,7 @@ TEST(GenerateReport, StreamedReportIsTheWholeText) {
     dir.write(name, lin_text(boards));
     memory.files[name] = lin_text(boards);
   }
-  SystemPlatform platform;
+  SystemFileSystem platform;
   for (const ReportFormat format :
        {ReportFormat::kText, ReportFormat::kHtml, ReportFormat::kJson}) {
     ReportOptions options;
@@ -74,8 +75,8 @@ TEST(GenerateReport, StreamedReportIsTheWholeText) {
     options.made_at = "then";
     const std::string whole = testing::report_text(memory, kSamAlone, options);
     ASSERT_GT(whole.size(), ReportOutput::kPieceSize);
-    ASSERT_TRUE(generate_report(dir.path().string(), "sam", "", "", "", (dir / "r").string(),
-                                platform, options)
+    ASSERT_TRUE(generate_report(dir.path().string(), {"sam", "", "", ""}, (dir / "r").string(),
+                                platform, testing::quiet(), options)
                     .ok());
     // The heading names the folder as the platform does (JSON escapes Windows' backslashes);
     // the rest is the same, with the platform's line ends in a text report.
@@ -85,7 +86,7 @@ TEST(GenerateReport, StreamedReportIsTheWholeText) {
     for (const char c : folder) escaped += c == '\\' ? std::string("\\\\") : std::string(1, c);
     for (const std::string& named : {escaped, folder}) {
       for (std::size_t at; (at = on_disk.find(named)) != std::string::npos;) {
-        on_disk.replace(at, named.size(), MemoryPlatform::kFolder);
+        on_disk.replace(at, named.size(), MemoryFolder::kFolder);
       }
     }
     EXPECT_EQ(on_disk, format == ReportFormat::kText ? testing::text_on_disk(whole) : whole);
@@ -96,22 +97,25 @@ TEST(GenerateReport, FailuresLeaveTheEarlierReport) {
   TempDir dir;
   dir.write("report.txt", "earlier report");
   dir.write("a.lin", "vg|E,IMP Pairs,P,1,1|\nrs|3NN|\n");
-  SystemPlatform platform;
+  SystemFileSystem platform;
   const std::string out = (dir / "report.txt").string();
-  Status s = generate_report(dir.path().string(), "sam", "", "", "", out, platform);
+  Status s =
+      generate_report(dir.path().string(), {"sam", "", "", ""}, out, platform, testing::quiet());
   EXPECT_EQ(s.box_title(), "problem contract");
   EXPECT_EQ(s.box_text(), "a.lin");
   EXPECT_EQ(s.file(), (dir / "a.lin").string());
   EXPECT_EQ(slurp(out), "earlier report");
 
-  s = generate_report((dir / "missing").string(), "sam", "", "", "", out, platform);
+  s = generate_report((dir / "missing").string(), {"sam", "", "", ""}, out, platform,
+                      testing::quiet());
   EXPECT_EQ(s.message(), kCannotReadFolder);
   EXPECT_EQ(s.file(), (dir / "missing").string());
   EXPECT_EQ(slurp(out), "earlier report");
 
   fs::remove(dir / "a.lin");
   for (const fs::path& target : {dir / "no" / "such" / "r.txt", dir.path()}) {
-    s = generate_report(dir.path().string(), "sam", "", "", "", target.string(), platform);
+    s = generate_report(dir.path().string(), {"sam", "", "", ""}, target.string(), platform,
+                        testing::quiet());
     EXPECT_EQ(s.box_text(), "Could not open the specified output file.");
     EXPECT_EQ(s.box_title(), "ERROR");
   }
@@ -137,7 +141,7 @@ TEST(ReportFormat, FollowsTheNameOrTheExtension) {
 }
 
 TEST(ListPlayers, MostTablesFirstThenTheNamesBytes) {
-  MemoryPlatform platform;
+  MemoryFolder platform;
   platform.files["a.lin"] = lin_text({{"3NS=", "1", "", "sam,tom,uma,vic", '1', "1N p"},
                                       {"3NS=", "1", "", "sam,tom,uma,Vic", '1', "1N p"},
                                       {"3NS=", "1", "", "sam,sam,,vic", '1', "1N p"}});
@@ -145,7 +149,8 @@ TEST(ListPlayers, MostTablesFirstThenTheNamesBytes) {
   platform.files["c.lin"] = "vg|F,S,I,1,1|\nrs|3NN=,3NS=|\npn|Tom,x,y,z,w,v,u,t|\nqx|o1|\n";
   std::vector<NameCount> names;
   RunSummary summary;
-  ASSERT_TRUE(list_players(MemoryPlatform::kFolder, platform, {}, names, &summary).ok());
+  ASSERT_TRUE(
+      list_players(MemoryFolder::kFolder, platform, testing::quiet(), {}, names, &summary).ok());
   const auto listed = [&] {
     std::string text;
     for (const NameCount& n : names)
@@ -158,7 +163,7 @@ TEST(ListPlayers, MostTablesFirstThenTheNamesBytes) {
   EXPECT_EQ(summary.files.read, 3u);
   ReportOptions teams;
   teams.teams = true;
-  ASSERT_TRUE(list_players(MemoryPlatform::kFolder, platform, teams, names).ok());
+  ASSERT_TRUE(list_players(MemoryFolder::kFolder, platform, testing::quiet(), teams, names).ok());
   EXPECT_EQ(listed(), "3 sam;2 tom;2 uma;2 vic;1 Tom;1 Vic;1 x;1 y;1 z;");
 }
 

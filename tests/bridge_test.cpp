@@ -199,10 +199,10 @@ TEST(FindPlayerSeat, ChecksPartnerAndOpponents) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.player) + "/" + c.partner + "/" + c.opponent1 + "/" + c.opponent2);
-    EXPECT_EQ(find_player_seat(c.player, c.partner, c.opponent1, c.opponent2, names), c.expected);
+    EXPECT_EQ(find_player_seat({c.player, c.partner, c.opponent1, c.opponent2}, names), c.expected);
   }
   // The first seat that carries the name wins.
-  EXPECT_EQ(find_player_seat("x", "", "", "", {"y", "x", "z", "x"}), kEast);
+  EXPECT_EQ(find_player_seat({"x", "", "", ""}, {"y", "x", "z", "x"}), kEast);
 }
 
 }  // namespace

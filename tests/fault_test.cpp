@@ -30,8 +30,8 @@
 
 #include "analyzer.h"
 #include "cli.h"
-#include "lin_file.h"
-#include "platform.h"
+#include "file_system.h"
+#include "folder_run.h"
 #include "test_support.h"
 
 namespace dravenor {
@@ -41,7 +41,7 @@ namespace fs = std::filesystem;
 using namespace std::string_literals;
 using testing::BoardSpec;
 using testing::lin_text;
-using testing::MemoryPlatform;
+using testing::MemoryFolder;
 using testing::slurp;
 using testing::text_on_disk;
 
@@ -61,12 +61,12 @@ std::string good_lin() {
 }
 
 // The real folder, changed between the listing and the reading of `victim` by `change`.
-class ChangingFolder : public SystemPlatform {
+class ChangingFolder : public SystemFileSystem {
  public:
   ChangingFolder(fs::path victim, std::function<void(const fs::path&)> change)
       : victim_(std::move(victim)), change_(std::move(change)) {}
   Status list_lin_files(const std::string& folder, std::vector<std::string>& names) override {
-    Status status = SystemPlatform::list_lin_files(folder, names);
+    Status status = SystemFileSystem::list_lin_files(folder, names);
     change_(victim_);
     return status;
   }
@@ -88,23 +88,25 @@ class Faults : public ::testing::Test {
     std::ofstream(path, std::ios::binary) << bytes;
   }
 
-  Status generate(Platform& platform, const fs::path& output) {
-    return generate_report(dir.string(), "sam", "", "", "", output.string(), platform);
+  Status generate(FileSystem& files, const fs::path& output) {
+    return generate_report(dir.string(), {"sam", "", "", ""}, output.string(), files,
+                           testing::quiet());
   }
-  Status generate(Platform& platform) { return generate(platform, out); }
+  Status generate(FileSystem& files) { return generate(files, out); }
 
   // Generates from one in-memory file named x.lin over an earlier report.
   Status generate_from(std::string lin) {
     put(out, kEarlierReport);
-    MemoryPlatform folder;
+    MemoryFolder folder;
     folder.write_to_disk = true;
     folder.files["x.lin"] = std::move(lin);
-    return generate_report(MemoryPlatform::kFolder, "sam", "", "", "", out.string(), folder);
+    return generate_report(MemoryFolder::kFolder, {"sam", "", "", ""}, out.string(), folder,
+                           testing::quiet());
   }
 
   // The report text of one in-memory file named x.lin.
   std::string report_of(const std::string& lin) {
-    MemoryPlatform folder;
+    MemoryFolder folder;
     folder.files["x.lin"] = lin;
     return testing::report_text(folder, {"sam", "", "", ""});
   }
@@ -130,7 +132,7 @@ TEST_F(Faults, OutputThatCannotBeCreatedNamesIt) {
   put(dir / "x.lin", good_lin());
   fs::create_directory(dir / "reports");
   put(dir / "reports" / "old.txt", kEarlierReport);
-  SystemPlatform platform;
+  SystemFileSystem platform;
   for (const fs::path& target : {dir / "missing" / "report.txt", dir / "reports"}) {
     SCOPED_TRACE(target);
     const Status status = generate(platform, target);
@@ -145,7 +147,7 @@ TEST_F(Faults, OutputThatCannotBeCreatedNamesIt) {
 // An empty text may come as a view without storage; writing it must not hand the C library a
 // null buffer (found by the sanitizer build).
 TEST_F(Faults, EmptyTextIsWrittenAsAnEmptyFile) {
-  SystemPlatform platform;
+  SystemFileSystem platform;
   const TextProducer nothing = [](const TextSink& sink) { sink(std::string_view()); };
   EXPECT_TRUE(platform.write_file(out.string(), WriteMode::kText, nothing).ok());
   EXPECT_EQ(slurp(out), "");
@@ -176,7 +178,7 @@ TEST_F(Faults, FullFilesystemKeepsTheEarlierReport) {
     }
   }
   put(dir / "x.lin", good_lin());
-  SystemPlatform platform;
+  SystemFileSystem platform;
   const Status status = generate(platform);
   EXPECT_EQ(status.ToString(), out.string() + ": " + kCannotWriteOutput);
   expect_earlier_report_intact();
@@ -186,9 +188,9 @@ TEST_F(Faults, FullFilesystemKeepsTheEarlierReport) {
 // --- A LIN file changes between listing and reading ---
 TEST_F(Faults, MissingLinFolderIsNamed) {
   put(out, kEarlierReport);
-  SystemPlatform platform;
-  const Status status =
-      generate_report((dir / "gone").string(), "sam", "", "", "", out.string(), platform);
+  SystemFileSystem platform;
+  const Status status = generate_report((dir / "gone").string(), {"sam", "", "", ""}, out.string(),
+                                        platform, testing::quiet());
   EXPECT_EQ(status.ToString(), (dir / "gone").string() + ": " + kCannotReadFolder);
   expect_earlier_report_intact();
 }
@@ -225,7 +227,7 @@ TEST_F(Faults, DanglingLinkIsListedAndNamed) {
   put(dir / "a.lin", good_lin());
   fs::create_symlink(dir / "nowhere.lin", dir / "x.lin");
   put(out, kEarlierReport);
-  SystemPlatform platform;
+  SystemFileSystem platform;
   const Status status = generate(platform);
   EXPECT_EQ(status.ToString(), (dir / "x.lin").string() + ": " + kCannotReadLin);
   expect_earlier_report_intact();
@@ -233,7 +235,7 @@ TEST_F(Faults, DanglingLinkIsListedAndNamed) {
 
 TEST_F(Faults, FolderNamedLikeALinFileIsPassedOver) {
   put(dir / "a.lin", good_lin());
-  SystemPlatform platform;
+  SystemFileSystem platform;
   ASSERT_TRUE(generate(platform).ok());
   const std::string without = slurp(out);
   fs::create_directory(dir / "x.lin");
@@ -343,7 +345,7 @@ TEST_F(Faults, HostileFilesGiveAReportOrAMessage) {
       EXPECT_EQ(slurp(out), text_on_disk(report_of(c.same_report_as())));
     } else {
       EXPECT_EQ(status.code(), Status::Code::kBadInput);
-      EXPECT_EQ(status.ToString(), std::string(MemoryPlatform::kFolder) + "/x.lin: " + c.message);
+      EXPECT_EQ(status.ToString(), std::string(MemoryFolder::kFolder) + "/x.lin: " + c.message);
       expect_earlier_report_intact();
     }
   }
@@ -408,7 +410,7 @@ TEST_F(Faults, OutputThroughALinkReplacesTheFileItNames) {
   put(dir / "real" / "target.txt", kEarlierReport);
   fs::permissions(dir / "real" / "target.txt", fs::perms::owner_read | fs::perms::owner_write);
   fs::create_symlink(dir / "real" / "target.txt", dir / "link.txt");
-  SystemPlatform platform;
+  SystemFileSystem platform;
   ASSERT_TRUE(generate(platform, dir / "link.txt").ok());
   EXPECT_TRUE(fs::is_symlink(dir / "link.txt"));
   EXPECT_EQ(slurp(dir / "real" / "target.txt").rfind(text_on_disk("Stats for declaring:\n"), 0),
@@ -420,7 +422,7 @@ TEST_F(Faults, OutputThroughALinkReplacesTheFileItNames) {
 
 TEST_F(Faults, OutputToADeviceIsWrittenNotReplaced) {
   put(dir / "x.lin", good_lin());
-  SystemPlatform platform;
+  SystemFileSystem platform;
   ASSERT_TRUE(generate(platform, kNullDevice).ok());
 #ifdef _WIN32
   EXPECT_FALSE(fs::exists(dir / "NUL"));
@@ -632,11 +634,11 @@ TEST_F(Faults, ReportIsFlushedBeforeAndAfterTheRename) {
 
 // A file too large for the memory there is: the run fails naming it instead of aborting.
 TEST_F(Faults, FileTooLargeForMemoryIsNamed) {
-  class Exhausted : public SystemPlatform {
+  class Exhausted : public SystemFileSystem {
     Status read_lin_file(const std::string& folder, const std::string& name,
                          std::string& contents) override {
       if (name == "huge.lin") throw std::bad_alloc();
-      return SystemPlatform::read_lin_file(folder, name, contents);
+      return SystemFileSystem::read_lin_file(folder, name, contents);
     }
   } platform;
   put(dir / "a.lin", good_lin());

@@ -17,13 +17,18 @@ namespace {
 
 using testing::BoardSpec;
 using testing::lin_text;
-using testing::MemoryPlatform;
+using testing::MemoryFolder;
 
 const Players kSamAlone{"sam", "", "", ""};
 
 class FolderRun : public ::testing::Test {
  protected:
-  MemoryPlatform platform;
+  MemoryFolder platform;
+};
+
+// An observer that stops every run at its first look.
+class Cancelling : public RunObserver {
+  bool cancelled() override { return true; }
 };
 
 TEST_F(FolderRun, SameReportWhateverTheThreadCount) {
@@ -58,20 +63,19 @@ TEST_F(FolderRun, FirstFailingFileInNameOrderWins) {
   platform.files["c.lin"] = "vg|E|\n";
   platform.files["a.lin"] = lin_text({{"3NS=", "1", "", "sam,x,y,z", '1', "1N p p p"}});
   BoardSet g_files;
-  const Status s = read_folder(MemoryPlatform::kFolder, kSamAlone, platform, g_files);
+  const Status s =
+      read_folder(MemoryFolder::kFolder, kSamAlone, platform, testing::quiet(), g_files);
   EXPECT_EQ(s.message(), "starting board number not 1 for b.lin");
   EXPECT_EQ(s.file(), "/lin/b.lin");
   EXPECT_TRUE(g_files.boards.empty());
 }
 
 TEST_F(FolderRun, CancelledRunWritesNothing) {
-  class Cancelling : public MemoryPlatform {
-    bool cancelled() override { return true; }
-  } cancelling;
-  cancelling.files["a.lin"] = lin_text({{"3NS=", "1", "", "sam,x,y,z", '1', "1N p p p"}});
-  const Status s = generate_report(MemoryPlatform::kFolder, "sam", "", "", "", "r.txt", cancelling);
+  Cancelling cancelling;
+  platform.files["a.lin"] = lin_text({{"3NS=", "1", "", "sam,x,y,z", '1', "1N p p p"}});
+  const Status s = generate_report(MemoryFolder::kFolder, kSamAlone, "r.txt", platform, cancelling);
   EXPECT_EQ(s.code(), Status::Code::kCancelled);
-  EXPECT_TRUE(cancelling.written.empty());
+  EXPECT_TRUE(platform.written.empty());
 }
 
 TEST_F(FolderRun, BrokenFilesAreSkippedAndListedWhenAsked) {
@@ -81,14 +85,14 @@ TEST_F(FolderRun, BrokenFilesAreSkippedAndListedWhenAsked) {
   platform.files["c.lin"] = good;
   platform.files["d.lin"] = "vg|E,IMP Pairs,P,1,1|\nrs|3NN|\n";  // a bad result
   // Listed but gone by the time it is read.
-  class Vanishing : public MemoryPlatform {
+  class Vanishing : public MemoryFolder {
     Status read_lin_file(const std::string& folder, const std::string& name,
                          std::string& contents) override {
       if (name == "e.lin") return cannot_read_lin(lin_path(folder, name));
-      return MemoryPlatform::read_lin_file(folder, name, contents);
+      return MemoryFolder::read_lin_file(folder, name, contents);
     }
     Status list_lin_files(const std::string& folder, std::vector<std::string>& names) override {
-      Status s = MemoryPlatform::list_lin_files(folder, names);
+      Status s = MemoryFolder::list_lin_files(folder, names);
       names.push_back("e.lin");
       return s;
     }
@@ -96,12 +100,15 @@ TEST_F(FolderRun, BrokenFilesAreSkippedAndListedWhenAsked) {
   vanishing.files = platform.files;
 
   BoardSet g_files;
-  EXPECT_EQ(read_folder(MemoryPlatform::kFolder, kSamAlone, vanishing, g_files).message(),
-            "starting board number not 1 for b.lin");
+  EXPECT_EQ(
+      read_folder(MemoryFolder::kFolder, kSamAlone, vanishing, testing::quiet(), g_files).message(),
+      "starting board number not 1 for b.lin");
   FolderOptions options;
   options.skip_bad = true;
   options.threads = 3;
-  ASSERT_TRUE(read_folder(MemoryPlatform::kFolder, kSamAlone, vanishing, g_files, options).ok());
+  ASSERT_TRUE(
+      read_folder(MemoryFolder::kFolder, kSamAlone, vanishing, testing::quiet(), g_files, options)
+          .ok());
   EXPECT_EQ(g_files.files.read, 2u);  // the skipped files are not counted
   EXPECT_EQ(g_files.boards.size(), 2u);
   ASSERT_EQ(g_files.skipped.size(), 3u);
@@ -113,7 +120,7 @@ TEST_F(FolderRun, BrokenFilesAreSkippedAndListedWhenAsked) {
   EXPECT_EQ(g_files.skipped[2].message, kCannotReadLin);
 
   // The report is the one of the good files alone.
-  MemoryPlatform only_good;
+  MemoryFolder only_good;
   only_good.files = {{"a.lin", good}, {"c.lin", good}};
   ReportOptions skip;
   skip.skip_bad = true;
@@ -122,15 +129,14 @@ TEST_F(FolderRun, BrokenFilesAreSkippedAndListedWhenAsked) {
 }
 
 TEST_F(FolderRun, CancellingIsNeverSkipped) {
-  class Cancelling : public MemoryPlatform {
-    bool cancelled() override { return true; }
-  } cancelling;
-  cancelling.files["a.lin"] = lin_text({{"3NS=", "1", "", "sam,x,y,z", '1', "1N p p p"}});
+  Cancelling cancelling;
+  platform.files["a.lin"] = lin_text({{"3NS=", "1", "", "sam,x,y,z", '1', "1N p p p"}});
   FolderOptions options;
   options.skip_bad = true;
   BoardSet g_files;
-  EXPECT_EQ(read_folder(MemoryPlatform::kFolder, kSamAlone, cancelling, g_files, options).code(),
-            Status::Code::kCancelled);
+  EXPECT_EQ(
+      read_folder(MemoryFolder::kFolder, kSamAlone, platform, cancelling, g_files, options).code(),
+      Status::Code::kCancelled);
 }
 
 TEST(FileOrder, UpperCasedBytesThenLengthThenPlainName) {

@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <random>
 #include <regex>
 #include <set>
@@ -27,6 +28,7 @@
 #include <vector>
 
 #include "test_support.h"
+#include "text_encoding.h"
 #include "version.h"
 
 namespace dravenor {
@@ -35,16 +37,33 @@ namespace {
 namespace fs = std::filesystem;
 using testing::BoardSpec;
 using testing::lin_text;
-using testing::MemoryPlatform;
+using testing::MemoryFolder;
 
 const Players kSamAlone{"sam", "", "", ""};
 
-std::string html_report(MemoryPlatform& platform, const Players& players,
+std::string html_report(MemoryFolder& platform, const Players& players,
                         std::uint32_t min_boards = 1) {
   ReportOptions options;
   options.format = ReportFormat::kHtml;
   options.min_boards = min_boards;
   return testing::report_text(platform, players, options);
+}
+
+constexpr std::string_view kIslandStart = "<pre id=\"board-data\" hidden>";
+
+// The page's data island: the JSON document of the boards it shows; null when there is none.
+nlohmann::json island_of(const std::string& html) {
+  const std::size_t start = html.find(kIslandStart);
+  if (start == std::string::npos) return nullptr;
+  const std::size_t from = start + kIslandStart.size();
+  return nlohmann::json::parse(html.substr(from, html.find("</pre>", from) - from));
+}
+
+// The page without its data island: what a reader sees.
+std::string without_island(std::string html) {
+  const std::size_t start = html.find(kIslandStart);
+  if (start != std::string::npos) html.erase(start, html.find("</pre>", start) + 6 - start);
+  return html;
 }
 
 std::size_t count_of(const std::string& text, const std::string& piece) {
@@ -119,7 +138,8 @@ std::vector<NodeView> kept_nodes(const std::vector<NodeView>& all, long long min
 // <details> with what it says and the <details> it sits in.
 std::vector<NodeView> page_nodes(const std::string& html) {
   static const std::regex kTag(R"(<(/?)(section|details)\b([^>]*)>)");
-  static const std::regex kRow(R"(<tr><td>([^<]*)(?:</td>)?<td>[^<]*(?:</td>)?<td>(\d+))");
+  static const std::regex kRow(
+      R"(<tr(?: data-[^>]*)?><td>([^<]*)(?:</td>)?<td>[^<]*(?:</td>)?<td>(\d+))");
   static const std::regex kAuction(R"re( data-auction="([^"]*)")re");
   static const std::regex kBoards(R"re( data-boards="(\d+)")re");
   static const std::regex kDealer(R"re( data-dealer="([^"]*)")re");
@@ -174,7 +194,7 @@ std::vector<std::string> dealers_of(const std::string& html) {
 }
 
 TEST(HtmlReport, PageLayout) {
-  MemoryPlatform platform;
+  MemoryFolder platform;
   platform.files = testing::club_files();
   const std::string html = html_report(platform, {"sam", "", "uma", ""});
   EXPECT_EQ(html.rfind("<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
@@ -214,7 +234,7 @@ TEST(HtmlReport, PageLayout) {
 }
 
 TEST(HtmlReport, TreesAreTheTextReportsNodes) {
-  MemoryPlatform platform;
+  MemoryFolder platform;
   testing::add_varied_auctions(platform);
   const std::vector<NodeView> all = text_nodes(testing::report_text(platform, kSamAlone));
   ASSERT_GT(all.size(), 100u);
@@ -248,13 +268,17 @@ TEST(HtmlReport, TreesAreTheTextReportsNodes) {
 TEST(HtmlReport, FiguresAsPeopleReadThem) {
   // The player (South) and the partner (North) declare once each, East once, one board passed
   // out; each of the four seats deals once.
-  MemoryPlatform platform;
-  platform.files["a.lin"] = lin_text({
-      {"3NS=", "2.5", "", "sam,x,y,z", '1', "1N p p p"},        // sam deals and opens 1N
-      {"4SN=", "", "1.5", "sam,x,y,z", '3', "1S p 4S p p p"},   // the partner deals: 1S
-      {"3NE-1", "0.5", "", "sam,x,y,z", '2', "p 1C 1N p p p"},  // West passes, the partner 1C
-      {"P", "", "", "sam,x,y,z", '4', "p p p p"},               // East passes, sam passes
-  });
+  MemoryFolder platform;
+  // The first two boards have real cards (sam South 18 points 1-2-3-7, the partner North 12
+  // points 3-6-4-0), the other two none that make a deal.
+  platform.files["a.lin"] = lin_text(
+      {
+          {"3NS=", "2.5", "", "sam,x,y,z", '1', "1N p p p"},        // sam deals and opens 1N
+          {"4SN=", "", "1.5", "sam,x,y,z", '3', "1S p 4S p p p"},   // the partner deals: 1S
+          {"3NE-1", "0.5", "", "sam,x,y,z", '2', "p 1C 1N p p p"},  // West passes, the partner 1C
+          {"P", "", "", "sam,x,y,z", '4', "p p p p"},               // East passes, sam passes
+      },
+      "IMP Pairs", {testing::kSomeDeal, testing::kSomeDeal});
   const std::string html = html_report(platform, kSamAlone);
   const char* const lines[] = {
       "<tr><th>Declaring<td class=p>1.00<td>2<td class=p>0.50<td>66.67 %",
@@ -263,29 +287,53 @@ TEST(HtmlReport, FiguresAsPeopleReadThem) {
       "<tr><th>Player as declarer<td class=p>2.50<td>1<td class=p>2.50<td>33.33 %",
       "<tr><th>Partner as declarer<td class=n>-1.50<td>1<td class=n>-1.50<td>33.33 %",
       // The openings: only calls that occurred, in call order.
+      // The openings: only calls that occurred, in call order, each row leading to its boards
+      // (their indexes in reading order) and showing the opener's hands.
       "<div><h3>Player (2 openings)</h3>\n<table><tr><th>Opening<th>Boards<th>Frequency (%)"
-      "<th>Average IMPs<th>Contribution\n<tr><td>1N<td>1<td>50.00<td class=p>2.50<td class=p>1.25\n"
-      "<tr><td>P<td>1<td>50.00<td>0.00<td>0.00\n</table>",
+      "<th>Average IMPs<th>Contribution<th>HCP<th>Shape\n"
+      "<tr data-b=\"0\"><td>1N<td>1<td>50.00<td class=p>2.50<td class=p>1.25"
+      "<td>18 (18.0)<td>1.0-2.0-3.0-7.0 bal. 0%\n"
+      "<tr data-b=\"3\"><td>P<td>1<td>50.00<td>0.00<td>0.00<td>\u2013<td>\u2013\n</table>",
       "<div><h3>Partner (2 openings)</h3>\n<table><tr><th>Opening<th>Boards<th>Frequency (%)"
-      "<th>Average IMPs<th>Contribution\n<tr><td>1C<td>1<td>50.00<td class=p>0.50<td class=p>0.25\n"
-      "<tr><td>1S<td>1<td>50.00<td class=n>-1.50<td class=n>-0.75\n</table>",
+      "<th>Average IMPs<th>Contribution<th>HCP<th>Shape\n"
+      "<tr data-b=\"2\"><td>1C<td>1<td>50.00<td class=p>0.50<td class=p>0.25<td>\u2013<td>\u2013\n"
+      "<tr data-b=\"1\"><td>1S<td>1<td>50.00<td class=n>-1.50<td class=n>-0.75"
+      "<td>12 (12.0)<td>3.0-6.0-4.0-0.0 bal. 0%\n</table>",
       "<div><h3>Both (4 openings)</h3>\n<table><tr><th>Opening<th>Boards<th>Frequency (%)"
-      "<th>Average IMPs<th>Contribution\n<tr><td>1C<td>1<td>25.00<td class=p>0.50<td class=p>0.12\n"
-      "<tr><td>1S<td>1<td>25.00<td class=n>-1.50<td class=n>-0.38\n"
-      "<tr><td>1N<td>1<td>25.00<td class=p>2.50<td class=p>0.62\n"
-      "<tr><td>P<td>1<td>25.00<td>0.00<td>0.00\n</table>",
-      // A tree row: who made the call, seen from the dealer and the position.
+      "<th>Average IMPs<th>Contribution<th>HCP<th>Shape\n"
+      "<tr data-b=\"2\"><td>1C<td>1<td>25.00<td class=p>0.50<td class=p>0.12<td>\u2013<td>\u2013\n"
+      "<tr data-b=\"1\"><td>1S<td>1<td>25.00<td class=n>-1.50<td class=n>-0.38"
+      "<td>12 (12.0)<td>3.0-6.0-4.0-0.0 bal. 0%\n"
+      "<tr data-b=\"0\"><td>1N<td>1<td>25.00<td class=p>2.50<td class=p>0.62"
+      "<td>18 (18.0)<td>1.0-2.0-3.0-7.0 bal. 0%\n"
+      "<tr data-b=\"3\"><td>P<td>1<td>25.00<td>0.00<td>0.00<td>\u2013<td>\u2013\n</table>",
+      // A tree row: who made the call, seen from the dealer and the position, and with what.
       "<details data-auction=\"\" data-boards=\"1\" open><summary>Start <i>1 board</i></summary>\n"
-      "<table><tr><th>Call<th>By<th>Boards<th>%<th>Avg IMPs\n"
-      "<tr><td>P<td>LHO<td>1<td>100.00<td class=p>0.50\n</table>",
-      // The charts: bars coloured by the sign, the figure beside each.
-      ">1S</text><rect class=\"n\"",
-      ">1N</text><rect class=\"p\"",
+      "<table><tr><th>Call<th>By<th>Boards<th>%<th>Avg IMPs<th>HCP<th>Shape\n"
+      "<tr data-b=\"2\"><td>P<td>LHO<td>1<td>100.00<td class=p>0.50<td>\u2013<td>\u2013\n</table>",
+      "<details data-auction=\"\" data-boards=\"1\" open><summary>Start <i>1 board</i></summary>\n"
+      "<table><tr><th>Call<th>By<th>Boards<th>%<th>Avg IMPs<th>HCP<th>Shape\n"
+      "<tr data-b=\"1\"><td>1S<td>Partner<td>1<td>100.00<td class=n>-1.50"
+      "<td>12 (12.0)<td>3.0-6.0-4.0-0.0 bal. 0%\n</table>",
+      // The charts: bars coloured by the sign from a zero line in the middle, as long as their
+      // figures (the largest filling half the room), the figure beyond each bar's end.
+      ">1C</text><rect class=\"p\" x=\"180.0\" y=\"3.0\" width=\"36.0\" height=\"11.0\"/>"
+      "<text x=\"219.0\" y=\"12.0\">0.50</text>",
+      ">1S</text><rect class=\"n\" x=\"72.0\" y=\"19.0\" width=\"108.0\" height=\"11.0\"/>"
+      "<text text-anchor=\"end\" x=\"69.0\" y=\"28.0\">-1.50</text>",
+      ">1N</text><rect class=\"p\" x=\"180.0\" y=\"3.0\" width=\"108.0\" height=\"11.0\"/>",
   };
   for (const char* line : lines) EXPECT_NE(html.find(line), std::string::npos) << line;
 
+  // A figure that rounds to nothing shows as 0.00, uncoloured, never as -0.00.
+  MemoryFolder tiny;
+  tiny.files["a.lin"] = lin_text({{"3NS=", "", "0.004", "sam,x,y,z", '1', "1N p p p"}});
+  const std::string small = html_report(tiny, kSamAlone);
+  EXPECT_NE(small.find("<tr><th>Declaring<td>0.00<td>1<td>0.00<td>100.00 %"), std::string::npos);
+  EXPECT_EQ(without_island(small).find("-0.00"), std::string::npos);
+
   // With nothing counted every quotient is a dash.
-  MemoryPlatform empty;
+  MemoryFolder empty;
   empty.files["a.lin"] = lin_text({{"3NS=", "1", "", "ann,x,y,z", '1', "1N p p p"}});
   const std::string none = html_report(empty, kSamAlone);
   for (const char* line :
@@ -313,13 +361,20 @@ TEST(HtmlReport, NamesAreOnlyText) {
   };
   for (const auto& [name, expected] : names) {
     SCOPED_TRACE(::testing::PrintToString(name));
-    MemoryPlatform platform;
+    MemoryFolder platform;
     const std::string opponent = name + "2";
     platform.files["a.lin"] =
         lin_text({{"3NS=", "1", "", name + ",x,y," + opponent, '1', "1N p 2N p 3N p p p"}});
-    const std::string html = html_report(platform, {name, "y", opponent, "x"});
+    const std::string page = html_report(platform, {name, "y", opponent, "x"});
+    const std::string html = without_island(page);
     // The title, the headline, the player's and an opponent's entries.
     EXPECT_EQ(count_of(html, expected), 4u);
+    // The island holds the names as JSON, none of its text markup.
+    const std::string island = page.substr(page.find(kIslandStart) + kIslandStart.size());
+    EXPECT_EQ(island.substr(0, island.find("</pre>")).find_first_of("<&"), std::string::npos);
+    const nlohmann::json boards = island_of(page);
+    EXPECT_EQ(boards["t"][0][3].get<std::string>(), testing::cat({as_utf8(name)}));
+    EXPECT_EQ(boards["t"][0][2].get<std::string>(), as_utf8(opponent));
     EXPECT_NE(html.find("<title>dravenor report: " + expected + "</title>"), std::string::npos);
     EXPECT_NE(html.find("<dt>Opponents<dd>" + expected + "2, x\n"), std::string::npos);
     EXPECT_EQ(count_of(html, "<script"), 1u);
@@ -475,13 +530,12 @@ class HtmlInBrowser : public ::testing::Test {
           {"3NS=", std::to_string(b % 5), "", names, char('1' + b % 4), auctions[b % 3]});
     }
     std::ofstream(lin / "a.lin", std::ios::binary) << lin_text(boards);
-    SystemPlatform platform;
+    SystemFileSystem platform;
     ReportOptions options;
     options.format = ReportFormat::kHtml;
     const fs::path report = dir_ / "r.html";
-    const Status s =
-        generate_report(lin.string(), players.player, players.partner, players.opponent1,
-                        players.opponent2, report.string(), platform, options);
+    const Status s = generate_report(lin.string(), players, report.string(), platform,
+                                     testing::quiet(), options);
     EXPECT_TRUE(s.ok()) << s.ToString();
     return report;
   }
@@ -522,10 +576,11 @@ TEST_F(HtmlInBrowser, HostileNamesStayText) {
   static const std::regex kStartTag(R"(<([a-zA-Z][a-zA-Z0-9]*)([^>]*)>)");
   static const std::regex kHandler(R"(\son[a-z]+\s*=)", std::regex::icase);
   const std::set<std::string> allowed = {
-      "html",  "head", "meta",    "title",   "style",  "body",       "header", "h1",      "h2",
-      "h3",    "dl",   "dt",      "dd",      "ul",     "li",         "i",      "section", "table",
-      "tbody", "tr",   "th",      "td",      "figure", "figcaption", "svg",    "line",    "text",
-      "rect",  "p",    "details", "summary", "div",    "button",     "label",  "input",   "script"};
+      "html",    "head",  "meta",  "title",  "style",    "body",    "header",  "h1",
+      "h2",      "h3",    "dl",    "dt",     "dd",       "ul",      "li",      "i",
+      "section", "table", "tbody", "tr",     "th",       "td",      "figure",  "figcaption",
+      "svg",     "line",  "text",  "rect",   "p",        "details", "summary", "div",
+      "button",  "label", "input", "script", "polyline", "pre"};
   for (std::sregex_iterator it(dom.begin(), dom.end(), kStartTag), end; it != end; ++it) {
     EXPECT_TRUE(allowed.count((*it)[1])) << (*it)[0];
     EXPECT_FALSE(std::regex_search((*it)[2].str(), kHandler)) << (*it)[0];
@@ -563,6 +618,62 @@ TEST_F(HtmlInBrowser, PolicyAloneStopsOutsideLoads) {
   dom = run_chromium({"--dump-dom", file_url(dir_ / "bare.html")});
   EXPECT_NE(dom.find("<title>owned</title>"), std::string::npos);
   EXPECT_GE(server.connections(), 2);
+}
+
+TEST_F(HtmlInBrowser, ASwingOpensItsDiagramAndARowListsItsBoards) {
+  // The examples have real cards, alerts and their explanations.
+  SystemFileSystem files;
+  ReportOptions options;
+  options.format = ReportFormat::kHtml;
+  options.boards_path = (dir_ / "boards.csv").string();
+  const fs::path report = dir_ / "examples.html";
+  ASSERT_TRUE(generate_report(std::string(DRAVENOR_SOURCE_DIR) + "/examples",
+                              {"kestrel", "", "", ""}, report.string(), files, testing::quiet(),
+                              options)
+                  .ok());
+  const std::string html = testing::slurp(report);
+
+  // The first board lost: its diagram shows the four hands with their names and points, the
+  // auction in four columns and the result.
+  static const std::regex kSwing(R"re(<tr data-file="[^"]*" data-board="(\d+)" data-i="(\d+)">)re");
+  std::smatch swing;
+  ASSERT_TRUE(std::regex_search(html, swing, kSwing));
+  const nlohmann::json island = island_of(html);
+  std::string dom = run_chromium({"--dump-dom", file_url(report) + "#board-" + swing[2].str()});
+  const std::size_t diagram = dom.find("<div class=\"diagram\" role=\"dialog\">");
+  ASSERT_NE(diagram, std::string::npos) << "no diagram opened";
+  dom = dom.substr(diagram);
+  for (const char* part : {"<b class=\"me\">North: kestrel</b>", " HCP</i>", "<th>W</th>",
+                           "<th>N</th>", "<th>E</th>", "<th>S</th>", "tricks"}) {
+    EXPECT_NE(dom.find(part), std::string::npos) << part;
+  }
+  EXPECT_NE(dom.find(", board " + swing[1].str()), std::string::npos);
+  EXPECT_EQ(count_of(dom, "<div class=\"hand "), 4u);
+
+  // A board with an explained alert shows the explanation as a note.
+  dom = run_chromium({"--dump-dom", file_url(report) + "#board-0"});
+  EXPECT_NE(dom.find("<sup title=\"15-17\">1</sup>"), std::string::npos);
+  EXPECT_NE(dom.find("<li>15-17</li>"), std::string::npos);
+
+  // The third row that leads to boards lists them, each a button that opens its diagram.
+  static const std::regex kRow(R"re(<tr data-b="([0-9 ]+)"(?: data-n="(\d+)")?>)re");
+  auto rows = std::sregex_iterator(html.begin(), html.end(), kRow);
+  std::advance(rows, 2);
+  ASSERT_NE(rows, std::sregex_iterator());
+  const std::string listed = (*rows)[1];
+  dom = run_chromium({"--dump-dom", file_url(report) + "#list-3"});
+  const std::size_t list = dom.find("<tr class=\"list\">");
+  ASSERT_NE(list, std::string::npos) << "no list opened";
+  std::string buttons;
+  static const std::regex kButton(R"re(<button data-i="(\d+)">)re");
+  const std::string part = dom.substr(list, dom.find("</tr>", list) - list);
+  for (auto it = std::sregex_iterator(part.begin(), part.end(), kButton);
+       it != std::sregex_iterator(); ++it) {
+    if (!buttons.empty()) buttons += ' ';
+    buttons += (*it)[1];
+  }
+  EXPECT_EQ(buttons, listed);
+  EXPECT_FALSE(island["b"].empty());
 }
 
 TEST_F(HtmlInBrowser, Screenshot) {

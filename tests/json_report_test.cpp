@@ -25,11 +25,11 @@ namespace {
 using nlohmann::json;
 using testing::BoardSpec;
 using testing::lin_text;
-using testing::MemoryPlatform;
+using testing::MemoryFolder;
 
 const Players kSamAlone{"sam", "", "", ""};
 
-json json_report(MemoryPlatform& platform, const Players& players) {
+json json_report(MemoryFolder& platform, const Players& players) {
   ReportOptions options;
   options.format = ReportFormat::kJson;
   const std::string text = testing::report_text(platform, players, options);
@@ -89,7 +89,7 @@ void json_nodes(const json& node, std::vector<NodeView>& nodes) {
 }
 
 TEST(JsonReport, ClubFolderAsData) {
-  MemoryPlatform platform;
+  MemoryFolder platform;
   platform.files = testing::club_files();
   const json doc = json_report(platform, {"sam", "", "uma", ""});
   EXPECT_EQ(doc["format"], "dravenor-report");
@@ -97,7 +97,7 @@ TEST(JsonReport, ClubFolderAsData) {
   EXPECT_EQ(doc["player"], "sam");
   EXPECT_EQ(doc["partner"], "");
   EXPECT_EQ(doc["opponents"], json::array({"uma"}));
-  EXPECT_EQ(doc["lin_dir"], MemoryPlatform::kFolder);
+  EXPECT_EQ(doc["lin_dir"], MemoryFolder::kFolder);
   EXPECT_EQ(doc["files"], json::parse(R"({"read": 3, "imp_pairs": 2, "team_matches": 0,
                                           "other": 1})"));
   EXPECT_EQ(doc["skipped"], json::array());
@@ -114,7 +114,7 @@ TEST(JsonReport, ClubFolderAsData) {
 }
 
 TEST(JsonReport, SkippedFilesAndTeamMatchesAreListed) {
-  MemoryPlatform platform;
+  MemoryFolder platform;
   platform.files["a.lin"] = lin_text({{"3NS=", "1", "", "sam,x,y,z", '1', "1N p"}});
   platform.files["b.lin"] = "vg|F,S,I,1,1|\nrs|4HS=,4HN-1|\npn|sam,x,y,z|\nqx|o1|md|1|mb|1H|\n";
   platform.files["c\"d.lin"] = "vg|E|\n";
@@ -132,7 +132,7 @@ TEST(JsonReport, SkippedFilesAndTeamMatchesAreListed) {
 
 TEST(JsonReport, FiguresAreTheTextReportsFigures) {
   // A folder of varied auctions: every node, row and sum of the JSON against the text.
-  MemoryPlatform platform;
+  MemoryFolder platform;
   testing::add_varied_auctions(platform);
   const std::string text = testing::report_text(platform, kSamAlone);
   const json doc = json_report(platform, kSamAlone);
@@ -159,23 +159,23 @@ TEST(JsonReport, DocumentsFollowTheDocumentedSchema) {
 #endif
   testing::TempDir dir;
   std::vector<std::string> paths;
-  const auto write = [&](MemoryPlatform& platform, const Players& who, ReportOptions options) {
+  const auto write = [&](MemoryFolder& platform, const Players& who, ReportOptions options) {
     options.format = ReportFormat::kJson;
     const std::string path =
         (dir / testing::cat({"r", std::to_string(paths.size()), ".json"})).string();
     std::ofstream(path, std::ios::binary) << testing::report_text(platform, who, options);
     paths.push_back(path);
   };
-  MemoryPlatform empty;
+  MemoryFolder empty;
   write(empty, kSamAlone, {});
-  MemoryPlatform club;
+  MemoryFolder club;
   club.files = testing::club_files();
   club.files["bad.lin"] = "vg|x|\n";
   club.files["team.lin"] = "vg|F,S,I,1,1|\nrs|4HS=,1e39|\n";
   ReportOptions skip;
   skip.skip_bad = skip.teams = true;
   write(club, {"sam", "uma", "vic", "J\xe4rvi"}, skip);
-  MemoryPlatform inf;
+  MemoryFolder inf;
   inf.files["a.lin"] = lin_text({{"3NS=", "1e39", "", "sam,x,y,z", '1', "1C p 1D p 1H p 1S p 1N"},
                                  {"3NS=", "1", "", "sam,x,y,z", '1', "1C p 1D p 1H p 1S p 1N"}});
   write(inf, kSamAlone, {});
@@ -193,15 +193,17 @@ TEST(JsonReport, DocumentsFollowTheDocumentedSchema) {
 }
 
 TEST(JsonReport, ImpsAreTheShortestDecimalOfTheFloat) {
-  MemoryPlatform platform;
+  MemoryFolder platform;
   platform.files["a.lin"] = lin_text({{"3NS=", "0.1", "", "sam,x,y,z", '1', "1N p"},
                                       {"3NS=", "4.5", "", "sam,x,y,z", '1', "1C p"},
                                       {"3NS=", "1e39", "", "sam,x,y,z", '3', "2C p"}});
   ReportOptions options;
   options.format = ReportFormat::kJson;
   const std::string text = testing::report_text(platform, kSamAlone, options);
-  EXPECT_NE(text.find(R"({"call": "1N", "boards": 1, "imps": 0.1})"), std::string::npos);
-  EXPECT_NE(text.find(R"({"call": "1C", "boards": 1, "imps": 4.5})"), std::string::npos);
+  EXPECT_NE(text.find(R"({"call": "1N", "boards": 1, "imps": 0.1, "hand": null})"),
+            std::string::npos);
+  EXPECT_NE(text.find(R"({"call": "1C", "boards": 1, "imps": 4.5, "hand": null})"),
+            std::string::npos);
   // An infinite tally is null; 4.5 + 0.1 in float is 4.6 read back.
   EXPECT_NE(text.find(R"("player": {"boards": 3, "imps": null})"), std::string::npos) << text;
   EXPECT_TRUE(json::accept(text));
@@ -218,7 +220,7 @@ TEST(JsonReport, AnyNameGivesAValidDocument) {
   };
   for (const auto& [name, expected] : names) {
     SCOPED_TRACE(::testing::PrintToString(name));
-    MemoryPlatform platform;
+    MemoryFolder platform;
     platform.files["a.lin"] = lin_text({{"3NS=", "1", "", name + ",x,y,z", '1', "1N p"}});
     const json doc = json_report(platform, {name, "y", name, ""});
     ASSERT_TRUE(doc.is_object());

@@ -11,27 +11,11 @@ namespace {
 
 using testing::BoardSpec;
 using testing::lin_text;
-using Pieces = std::vector<std::string_view>;
-
-TEST(SplitFields, DropsEmptyPieces) {
-  EXPECT_EQ(split_fields("a||b|", "|"), (Pieces{"a", "b"}));
-  EXPECT_EQ(split_fields("|a|", "|"), (Pieces{"a"}));
-  EXPECT_EQ(split_fields("", "|"), Pieces{});
-  EXPECT_EQ(split_fields("|||", "|"), Pieces{});
-  EXPECT_EQ(split_fields("a,b;c", ",;"), (Pieces{"a", "b", "c"}));
-}
-
-TEST(SplitFieldsKeepEmpty, KeepsEveryPiece) {
-  EXPECT_EQ(split_fields_keep_empty("a,,b", ","), (Pieces{"a", "", "b"}));
-  EXPECT_EQ(split_fields_keep_empty("a,", ","), (Pieces{"a", ""}));
-  EXPECT_EQ(split_fields_keep_empty(",a", ","), (Pieces{"", "a"}));
-  EXPECT_EQ(split_fields_keep_empty("", ","), (Pieces{""}));
-}
 
 class ReadLin : public ::testing::Test {
  protected:
   Status read(const std::string& text, const Players& who = {"sam", "", "", ""}) {
-    return read_lin(text, "club.lin", who, file);
+    return read_imp_pairs(text, "club.lin", who, file);
   }
   LinFile file;
 };

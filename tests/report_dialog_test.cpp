@@ -101,10 +101,10 @@ TEST(CheckFields, RequestTakesABareReportNameInTheLinFolder) {
     EXPECT_EQ(request->lin_directory, kFolder);
     EXPECT_EQ(request->output_path, c.output_path);
     EXPECT_EQ(request->options.format, c.format);
-    EXPECT_EQ(request->player, " sam");
-    EXPECT_EQ(request->partner, "uma");
-    EXPECT_EQ(request->opponent1, "vic");
-    EXPECT_EQ(request->opponent2, "wes");
+    EXPECT_EQ(request->players.player, " sam");
+    EXPECT_EQ(request->players.partner, "uma");
+    EXPECT_EQ(request->players.opponent1, "vic");
+    EXPECT_EQ(request->players.opponent2, "wes");
   }
 }
 
@@ -188,7 +188,8 @@ TEST(SkippedFiles, AreListedAtMostTwenty) {
 class Run : public ::testing::Test {
  protected:
   void SetUp() override {
-    lin.write("a.lin", lin_text({{"3NS=", "4", "", "sam,tom,uma,vic", '1', "1N p 3N p p p"}}));
+    lin.write("a.lin", lin_text({{"3NS=", "4", "", "sam,tom,uma,vic", '1', "1N p 3N p p p"}},
+                                "IMP Pairs", {testing::kSomeDeal}));
     lin.write("b.lin", lin_text({{"2NS=", "1", "", "sam,tom,uma,vic", '1', "2n p p p"}}));
   }
   ReportRequest request_for(const std::string& name) {
@@ -212,16 +213,20 @@ TEST_F(Run, WritesTheReportOfTheCommandLine) {
     ASSERT_FALSE(counts.empty());
     EXPECT_EQ(counts.back(), (std::pair<std::size_t, std::size_t>{2, 2}));
 
-    SystemPlatform platform;
+    SystemFileSystem platform;
     const std::string direct = (expected / name).string();
-    ASSERT_TRUE(
-        generate_report(lin.path().string(), "sam", "", "", "", direct, platform, request.options)
-            .ok());
+    ASSERT_TRUE(generate_report(lin.path().string(), {"sam", "", "", ""}, direct, platform,
+                                testing::quiet(), request.options)
+                    .ok());
     EXPECT_EQ(testing::slurp(lin / name), testing::slurp(direct));
     FakeView view;
     run.show_outcome(Status::Ok(), view);
-    EXPECT_EQ(view.calls,
-              (std::vector<std::string>{"box Bad strain in to_index.: Error", kDoneBox}));
+    // The JSON report reads the cards too, and b.lin's make no deal.
+    std::vector<std::string> boxes = {"box Bad strain in to_index.: Error", kDoneBox};
+    if (std::string(name) == "r.json") {
+      boxes.insert(boxes.begin(), "box Warning: the deal is not 52 different cards");
+    }
+    EXPECT_EQ(view.calls, boxes);
   }
 }
 

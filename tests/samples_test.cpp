@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "analyzer.h"
-#include "lin_file.h"
+#include "folder_run.h"
 #include "test_support.h"
 
 namespace dravenor {
@@ -54,9 +54,9 @@ TEST(RealSamples, EachFileGivesAReportOrACleanError) {
 
   // The whole folder as one report: the first failing file in name order, or a report.
   testing::TempDir out;
-  SystemPlatform platform;
-  const Status s = generate_report(folder.string(), "Meckstroth", "", "", "",
-                                   (out / "r.txt").string(), platform);
+  SystemFileSystem platform;
+  const Status s = generate_report(folder.string(), {"Meckstroth", "", "", ""},
+                                   (out / "r.txt").string(), platform, testing::quiet());
   if (s.ok()) {
     EXPECT_EQ(
         testing::slurp(out / "r.txt").rfind(testing::text_on_disk("Stats for declaring:\n"), 0),
@@ -72,26 +72,27 @@ TEST(RealSamples, TeamMatchesCountWithTheirOption) {
   const fs::path folder = samples_folder();
   if (!fs::is_directory(folder)) GTEST_SKIP() << folder << " is absent";
   testing::TempDir out;
-  SystemPlatform platform;
+  SystemFileSystem platform;
   ReportOptions options;
   options.teams = true;
   options.skip_bad = true;
   options.format = ReportFormat::kJson;
   RunSummary summary;
-  ASSERT_TRUE(generate_report(folder.string(), "Meckstroth", "", "", "", (out / "r.json").string(),
-                              platform, options, &summary)
+  ASSERT_TRUE(generate_report(folder.string(), {"Meckstroth", "", "", ""},
+                              (out / "r.json").string(), platform, testing::quiet(), options,
+                              &summary)
                   .ok());
   EXPECT_TRUE(summary.skipped.empty());
   EXPECT_GE(summary.files.team_matches, 12u);
   EXPECT_GT(summary.boards_counted, 0u);
   std::vector<NameCount> names;
-  ASSERT_TRUE(list_players(folder.string(), platform, options, names).ok());
+  ASSERT_TRUE(list_players(folder.string(), platform, testing::quiet(), options, names).ok());
   ASSERT_FALSE(names.empty());
   EXPECT_EQ(names.front().name, "Meckstroth");
   EXPECT_EQ(names.front().tables, summary.boards_counted);
   // Without the option not one board counts, as before.
-  ASSERT_TRUE(generate_report(folder.string(), "Meckstroth", "", "", "", (out / "r.txt").string(),
-                              platform, {}, &summary)
+  ASSERT_TRUE(generate_report(folder.string(), {"Meckstroth", "", "", ""}, (out / "r.txt").string(),
+                              platform, testing::quiet(), {}, &summary)
                   .ok());
   EXPECT_EQ(summary.boards_counted, 0u);
   EXPECT_EQ(summary.files.team_matches, 0u);

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "lin_file.h"
+#include "folder_run.h"
 #include "test_support.h"
 
 namespace dravenor {

@@ -13,23 +13,23 @@ namespace dravenor::testing {
 
 namespace fs = std::filesystem;
 
-void MemoryPlatform::notice(const std::string& text, const std::string& title) {
-  const std::lock_guard<std::mutex> lock(mutex_);
-  notices.emplace_back(text, title);
+RunObserver& quiet() {
+  static RunObserver observer;
+  return observer;
 }
 
-Status MemoryPlatform::list_lin_files(const std::string& folder, std::vector<std::string>& names) {
+Status MemoryFolder::list_lin_files(const std::string& folder, std::vector<std::string>& names) {
   if (folder != kFolder) return Status::Error(Status::Code::kIoError, folder, kCannotReadFolder);
   for (const auto& [name, bytes] : files) names.push_back(name);
   return Status::Ok();
 }
 
-std::string MemoryPlatform::lin_path(const std::string& folder, const std::string& name) {
+std::string MemoryFolder::lin_path(const std::string& folder, const std::string& name) {
   return folder + "/" + name;
 }
 
-Status MemoryPlatform::read_lin_file(const std::string& folder, const std::string& name,
-                                     std::string& contents) {
+Status MemoryFolder::read_lin_file(const std::string& folder, const std::string& name,
+                                   std::string& contents) {
   const std::lock_guard<std::mutex> lock(mutex_);
   const auto it = files.find(name);
   if (folder != kFolder || it == files.end()) return cannot_read_lin(lin_path(folder, name));
@@ -37,24 +37,23 @@ Status MemoryPlatform::read_lin_file(const std::string& folder, const std::strin
   return Status::Ok();
 }
 
-Status MemoryPlatform::write_file(const std::string& path, WriteMode mode,
-                                  const TextProducer& produce) {
-  if (write_to_disk) return SystemPlatform::write_file(path, mode, produce);
+Status MemoryFolder::write_file(const std::string& path, WriteMode mode,
+                                const TextProducer& produce) {
+  if (write_to_disk) return SystemFileSystem::write_file(path, mode, produce);
   std::string text;
   produce([&](std::string_view piece) { text += piece; });
   written[path] = std::move(text);
   return Status::Ok();
 }
 
-std::string report_text(MemoryPlatform& platform, const Players& players, ReportOptions options,
-                        RunSummary* summary) {
+std::string report_text(MemoryFolder& folder, const Players& players, ReportOptions options,
+                        RunSummary* summary, RunObserver* observer) {
   if (options.made_at.empty()) options.made_at = "2026-12-16 04:05 UTC";
-  platform.written.erase("r");
-  const Status status =
-      generate_report(MemoryPlatform::kFolder, players.player, players.partner, players.opponent1,
-                      players.opponent2, "r", platform, options, summary);
+  folder.written.erase("r");
+  const Status status = generate_report(MemoryFolder::kFolder, players, "r", folder,
+                                        observer ? *observer : quiet(), options, summary);
   EXPECT_TRUE(status.ok()) << status.ToString();
-  return platform.written["r"];
+  return folder.written["r"];
 }
 
 TempDir::TempDir() {
@@ -83,7 +82,8 @@ void TempDir::write(const std::string& name, const std::string& bytes) const {
   std::ofstream(path_ / name, std::ios::binary) << bytes;
 }
 
-std::string lin_text(const std::vector<BoardSpec>& boards, const std::string& kind) {
+std::string lin_text(const std::vector<BoardSpec>& boards, const std::string& kind,
+                     const std::vector<std::string>& hands) {
   std::string rs, mp, qx;
   for (std::size_t i = 0; i < boards.size(); ++i) {
     const BoardSpec& b = boards[i];
@@ -95,7 +95,8 @@ std::string lin_text(const std::vector<BoardSpec>& boards, const std::string& ki
     mp += b.ns_score + "," + b.ew_score;
     const std::string n = std::to_string(i + 1);
     qx += "qx|o" + n + "|pn|" + b.names + "|st||md|" + std::string(1, b.dealer) +
-          "SAKQ,HJ,DA,C2|rh||ah|Board " + n + "|sv|o";
+          (i < hands.size() ? hands[i] : std::string("SAKQ,HJ,DA,C2")) + "|rh||ah|Board " + n +
+          "|sv|o";
     std::istringstream calls(b.calls);
     for (std::string call; calls >> call;) qx += "|mb|" + call;
     qx += "|pc|SA|pg||\n";
@@ -136,7 +137,7 @@ std::vector<TextTreeNode> text_tree_nodes(const std::string& report) {
   return nodes;
 }
 
-void add_varied_auctions(MemoryPlatform& platform, const std::string& names) {
+void add_varied_auctions(MemoryFolder& folder, const std::string& names) {
   std::mt19937 random(11);
   const char* calls[] = {"1C", "1D", "1H", "1S", "1N", "2C", "p", "p", "d", "r", "3n"};
   for (int f = 0; f < 30; ++f) {
@@ -151,7 +152,7 @@ void add_varied_auctions(MemoryPlatform& platform, const std::string& names) {
           cat({std::to_string(random() % 9), ".", std::to_string(random() % 10)});
       boards.push_back({"3NS=", score, "", names, char('1' + random() % 4), auction});
     }
-    platform.files[cat({"f", std::to_string(f), ".lin"})] = lin_text(boards);
+    folder.files[cat({"f", std::to_string(f), ".lin"})] = lin_text(boards);
   }
 }
 

@@ -13,7 +13,8 @@
 
 #include "analyzer.h"
 #include "deal.h"
-#include "platform.h"
+#include "file_system.h"
+#include "run_observer.h"
 
 namespace dravenor::testing {
 
@@ -22,29 +23,39 @@ using Notice = std::pair<std::string, std::string>;  // text, title
 // The parts joined into one text (GCC 12 warns wrongly on chains of "literal" + std::string).
 std::string cat(std::initializer_list<std::string_view> parts);
 
-// Keeps the notices, and where they were about ("<file>: board <n>") where they say so.
-class CollectingNotifier : public Notifier {
+// Keeps the notices, and where they were about ("<file>: board <n>") where they say so; notices
+// may come from several threads.
+class CollectingNotifier : public RunObserver {
  public:
   void notice(const std::string& text, const std::string& title) override {
+    const std::lock_guard<std::mutex> lock(mutex_);
     notices.emplace_back(text, title);
   }
   void notice_at(const std::string& file, std::int64_t board, const std::string& text,
                  const std::string& title) override {
-    located.push_back(cat({file, ": board ", std::to_string(board)}));
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      located.push_back(cat({file, ": board ", std::to_string(board)}));
+    }
     notice(text, title);
   }
   std::vector<Notice> notices;
   std::vector<std::string> located;
+
+ private:
+  std::mutex mutex_;
 };
+
+// An observer that drops the notices, for the runs whose notices a test does not look at.
+RunObserver& quiet();
 
 // A folder of LIN files held in memory (file name -> bytes) under the name kFolder; any other
 // folder cannot be read. Reports go to `written` (path -> text), or to the real file system
 // when `write_to_disk` is set.
-class MemoryPlatform : public SystemPlatform {
+class MemoryFolder : public SystemFileSystem {
  public:
   static constexpr const char* kFolder = "/lin";
 
-  void notice(const std::string& text, const std::string& title) override;
   Status list_lin_files(const std::string& folder, std::vector<std::string>& names) override;
   std::string lin_path(const std::string& folder, const std::string& name) override;
   Status read_lin_file(const std::string& folder, const std::string& name,
@@ -54,7 +65,6 @@ class MemoryPlatform : public SystemPlatform {
 
   std::map<std::string, std::string> files;
   std::map<std::string, std::string> written;
-  std::vector<Notice> notices;
   bool write_to_disk = false;
 
  private:
@@ -62,9 +72,10 @@ class MemoryPlatform : public SystemPlatform {
 };
 
 // The report of the in-memory folder for `players`, in the options' format ("r" is the path it
-// is written to). Expects the run to succeed.
-std::string report_text(MemoryPlatform& platform, const Players& players,
-                        ReportOptions options = {}, RunSummary* summary = nullptr);
+// is written to), its notices to `observer` (dropped when none is given). Expects the run to
+// succeed.
+std::string report_text(MemoryFolder& folder, const Players& players, ReportOptions options = {},
+                        RunSummary* summary = nullptr, RunObserver* observer = nullptr);
 
 // A new empty folder of a name no other test run uses, removed with everything in it at the end.
 class TempDir {
@@ -94,8 +105,15 @@ struct BoardSpec {
   std::string calls;
 };
 
-// A LIN text of an IMP pairs event holding `boards`.
-std::string lin_text(const std::vector<BoardSpec>& boards, const std::string& kind = "IMP Pairs");
+// A LIN text of an IMP pairs event holding `boards`; board i's hands (an `md` value after its
+// dealer digit) are hands[i] where given, else a short hand that is no deal.
+std::string lin_text(const std::vector<BoardSpec>& boards, const std::string& kind = "IMP Pairs",
+                     const std::vector<std::string>& hands = {});
+
+// A deal as a LIN `md` value writes it after the dealer digit, South, West, North, East: South
+// 18 points 1-2-3-7, West 9 points 6-1-4-2, North 12 points 3-6-4-0, East 1 point 3-4-2-4.
+inline constexpr const char* kSomeDeal =
+    "S9HA6DAJ5CAKQT762,SAKQ865H9D8743C53,SJ72HKQJ872DKQT9C,ST43HT543D62CJ984";
 
 // One node of the text report's auction trees, as its lines give it.
 struct TextTreeNode {
@@ -113,9 +131,9 @@ struct TextTreeNode {
 // The tree nodes of a text report, in its order.
 std::vector<TextTreeNode> text_tree_nodes(const std::string& report);
 
-// Adds to `platform` a folder of 30 files of twelve boards each with varied auctions (odd
+// Adds to `folder` 30 files of twelve boards each with varied auctions (odd
 // strains, doubles and redoubles among them) of the players `names` (South, West, North, East).
-void add_varied_auctions(MemoryPlatform& platform, const std::string& names = "sam,x,y,z");
+void add_varied_auctions(MemoryFolder& folder, const std::string& names = "sam,x,y,z");
 
 // `text` as a report file written in text mode holds it: each line feed a carriage return and a
 // line feed on Windows, unchanged elsewhere.

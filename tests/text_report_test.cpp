@@ -18,7 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::BoardSpec;
 using testing::lin_text;
-using testing::MemoryPlatform;
+using testing::MemoryFolder;
 using testing::source_file;
 
 const Players kSamAlone{"sam", "", "", ""};
@@ -38,7 +38,7 @@ class TextReportTest : public ::testing::Test {
     return report.substr(0, report.find("Player\nopening"));
   }
 
-  MemoryPlatform platform;
+  MemoryFolder platform;
 };
 
 // The summary's own worked example: North-South declare three boards (+2, -1, +5 for them) and
@@ -87,12 +87,13 @@ TEST_F(TextReportTest, HandCheckedClubFolder) {
   // opening by the dealing opponent.
   platform.files = testing::club_files();
   RunSummary summary;
-  EXPECT_EQ(testing::report_text(platform, kSamAlone, {}, &summary),
+  testing::CollectingNotifier notices;
+  EXPECT_EQ(testing::report_text(platform, kSamAlone, {}, &summary, &notices),
             source_file("tests/data/club_sam.txt"));
   EXPECT_EQ(summary.files.read, 3u);
   EXPECT_EQ(summary.files.other(), 1u);
   EXPECT_EQ(summary.boards_counted, 9u);
-  EXPECT_EQ(platform.notices, (std::vector<testing::Notice>{{"Error", "Bad strain in to_index."}}));
+  EXPECT_EQ(notices.notices, (std::vector<testing::Notice>{{"Error", "Bad strain in to_index."}}));
 }
 
 TEST_F(TextReportTest, PartnerAndOpponentsRestrictTheBoards) {
@@ -209,7 +210,7 @@ TEST(Locale, ReportIsTheSameUnderADecimalComma) {
   GTEST_SKIP() << "the German locale is made with glibc's localedef, and MinGW's C++ library "
                   "knows only the C locale";
 #else
-  MemoryPlatform platform;
+  MemoryFolder platform;
   platform.files = testing::club_files();
   std::string in_c, in_german;
   std::setlocale(LC_ALL, "C");

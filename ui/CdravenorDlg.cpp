@@ -25,10 +25,6 @@
 #include "LinDirectory.h"
 #include "report_dialog.h"
 
-#ifdef Q_OS_WIN
-#include <qt_windows.h>
-#endif
-
 namespace {
 
 const char* const kAboutEntry = "&About dravenor...";  // string 101
@@ -147,13 +143,6 @@ CdravenorDlg::~CdravenorDlg() {
 }
 
 void CdravenorDlg::OnInitDialog() {
-#ifdef Q_OS_WIN
-  if (HMENU menu = GetSystemMenu(reinterpret_cast<HWND>(winId()), FALSE)) {
-    const QString entry = QString::fromLatin1(kAboutEntry);
-    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-    AppendMenuW(menu, MF_STRING, IDM_ABOUTBOX, reinterpret_cast<LPCWSTR>(entry.utf16()));
-  }
-#endif
   setWindowIcon(m_hIcon);
 
   for (QLineEdit* name : {m_playerEdit, m_partnerEdit, m_opponent1Edit, m_opponent2Edit}) {
@@ -185,18 +174,6 @@ void CdravenorDlg::contextMenuEvent(QContextMenuEvent* event) {
   about->setObjectName(QStringLiteral("aboutAction"));
   if (menu.exec(event->globalPos()) == about) OnSysCommand(IDM_ABOUTBOX);
 }
-
-#ifdef Q_OS_WIN
-bool CdravenorDlg::nativeEvent(const QByteArray& eventType, void* message, qintptr* result) {
-  const MSG* msg = static_cast<const MSG*>(message);
-  if (msg->message == WM_SYSCOMMAND && (msg->wParam & 0xFFF0) == IDM_ABOUTBOX) {
-    OnSysCommand(static_cast<unsigned>(msg->wParam));
-    *result = 0;
-    return true;
-  }
-  return QDialog::nativeEvent(eventType, message, result);
-}
-#endif
 
 void CdravenorDlg::showMessage(const QString& text, const QString& title) {
   QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok, this);

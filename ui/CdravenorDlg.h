@@ -54,9 +54,6 @@ class CdravenorDlg : public QDialog, private dravenor::DialogView {
 
   void OnSysCommand(unsigned id);
   void contextMenuEvent(QContextMenuEvent* event) override;
-#ifdef Q_OS_WIN
-  bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
-#endif
 
  private:
   void OnInitDialog();

@@ -3,11 +3,7 @@
 #include <QSettings>
 #include <QVariant>
 
-#ifdef Q_OS_WIN
-const char* const kLinDirectoryNotStored = "RegOpenKeyEx velmora failed\n";
-#else
 const char* const kLinDirectoryNotStored = "Could not store the LIN file directory.\n";
-#endif
 
 namespace {
 

@@ -35,7 +35,7 @@
 #include "analyzer.h"
 #include "version.h"
 
-using RunFunction = std::function<dravenor::Status(const ReportRequest&, dravenor::Platform&)>;
+using RunFunction = std::function<dravenor::Status(const ReportRequest&, dravenor::DialogRun&)>;
 Q_DECLARE_METATYPE(RunFunction)
 
 namespace {
@@ -50,9 +50,10 @@ const char* const kFixtureLin =
     "vg|T,IMP Pairs,P,1,2,a,0,b,0|\n"
     "rs|3NN=,P|\n"
     "mp|5,,--,|\n"
-    "qx|o1|pn|sam,tom,uma,vic|st||md|3SAKQ,HJ,DA,C2|rh||ah|Board 1|sv|o|mb|1N|mb|p|mb|3N|mb|p|"
-    "mb|p|mb|p|\n"
-    "qx|o2|pn|sam,tom,uma,vic|st||md|4SAKQ,HJ,DA,C2|rh||ah|Board 2|sv|n|mb|p|mb|p|mb|p|mb|p|\n";
+    "qx|o1|pn|sam,tom,uma,vic|st||md|3S9HA6DAJ5CAKQT762,SAKQ865H9D8743C53,SJ72HKQJ872DKQT9C,"
+    "|rh||ah|Board 1|sv|o|mb|1N|mb|p|mb|3N|mb|p|mb|p|mb|p|\n"
+    "qx|o2|pn|sam,tom,uma,vic|st||md|4S9HA6DAJ5CAKQT762,SAKQ865H9D8743C53,SJ72HKQJ872DKQT9C,"
+    "|rh||ah|Board 2|sv|n|mb|p|mb|p|mb|p|mb|p|\n";
 
 // The dialog with its boxes captured as "title: text", its report file chooser replaced, and
 // its report run either the real one or a replacement.
@@ -71,8 +72,8 @@ class TestDialog : public CdravenorDlg {
   }
 
   // The real report, for replacements that hold the run and then let it go on.
-  dravenor::Status realReport(const ReportRequest&, dravenor::Platform& platform) {
-    return CdravenorDlg::runReport(static_cast<dravenor::DialogRun&>(platform));
+  dravenor::Status realReport(const ReportRequest&, dravenor::DialogRun& platform) {
+    return CdravenorDlg::runReport(platform);
   }
 
  protected:
@@ -163,8 +164,8 @@ struct Gate {
   QSemaphore released;
 
   RunFunction holding(
-      std::function<dravenor::Status(const ReportRequest&, dravenor::Platform&)> then) {
-    return [this, then](const ReportRequest& request, dravenor::Platform& platform) {
+      std::function<dravenor::Status(const ReportRequest&, dravenor::DialogRun&)> then) {
+    return [this, then](const ReportRequest& request, dravenor::DialogRun& platform) {
       platform.progress(1, 3);
       entered.release();
       released.acquire();
@@ -225,10 +226,6 @@ class DialogTest : public QObject {
 };
 
 void DialogTest::initTestCase() {
-#ifdef Q_OS_WIN
-  // There the remembered folder lives in the registry, which QSettings::setPath cannot move.
-  QSKIP("these tests would overwrite the user's remembered LIN folder");
-#endif
   QVERIFY(m_settings.isValid());
   QVERIFY(m_lin.isValid());
   QStandardPaths::setTestModeEnabled(true);
@@ -271,7 +268,7 @@ void DialogTest::generateChecksFieldsInOrder() {
 
   TestDialog dlg;
   bool ran = false;
-  dlg.run = [&ran](const ReportRequest&, dravenor::Platform&) {
+  dlg.run = [&ran](const ReportRequest&, dravenor::DialogRun&) {
     ran = true;
     return dravenor::Status::Ok();
   };
@@ -287,9 +284,9 @@ void DialogTest::generateChecksFieldsInOrder() {
   if (runs) {
     const ReportRequest r = dlg.lastRequest();
     const QStringList handed{
-        QString::fromStdString(r.lin_directory), QString::fromStdString(r.output_path),
-        QString::fromStdString(r.player),        QString::fromStdString(r.partner),
-        QString::fromStdString(r.opponent1),     QString::fromStdString(r.opponent2)};
+        QString::fromStdString(r.lin_directory),     QString::fromStdString(r.output_path),
+        QString::fromStdString(r.players.player),    QString::fromStdString(r.players.partner),
+        QString::fromStdString(r.players.opponent1), QString::fromStdString(r.players.opponent2)};
     // The report name without a folder is taken in the LIN folder.
     QStringList expected = all;
     expected[1] = QDir(all[0]).filePath(all[1]);
@@ -332,7 +329,7 @@ void DialogTest::checkBoxesRememberedAndHandedOn() {
     QVERIFY(!teams->isChecked());
     QVERIFY(!skip->isChecked());
     bool ran = false;
-    first.run = [&ran](const ReportRequest& request, dravenor::Platform&) {
+    first.run = [&ran](const ReportRequest& request, dravenor::DialogRun&) {
       ran = request.options.teams && !request.options.skip_bad;
       return dravenor::Status::Ok();
     };
@@ -416,11 +413,12 @@ void DialogTest::reportWrittenThroughDialog() {
   if (boxes == QStringList{kDone}) {
     // The command line's report for the same inputs, written beside it.
     const QString expectedPath = m_lin.filePath("expected-" + output);
-    dravenor::SystemPlatform platform;
+    dravenor::SystemFileSystem files;
+    dravenor::RunObserver quiet;
     dravenor::ReportOptions options;
     options.format = dravenor::format_for_path(output.toStdString());
-    QVERIFY(dravenor::generate_report(m_lin.path().toStdString(), "sam", "uma", "", "",
-                                      expectedPath.toStdString(), platform, options)
+    QVERIFY(dravenor::generate_report(m_lin.path().toStdString(), {"sam", "uma", "", ""},
+                                      expectedPath.toStdString(), files, quiet, options)
                 .ok());
     const QByteArray expected = readFile(expectedPath);
     QFile::remove(expectedPath);
@@ -441,7 +439,7 @@ void DialogTest::runOutcomeShown_data() {
   QTest::addColumn<QStringList>("boxes");
 
   // The engine passes each notice once; the dialog shows them in their order.
-  const RunFunction notices = [](const ReportRequest&, dravenor::Platform& p) {
+  const RunFunction notices = [](const ReportRequest&, dravenor::DialogRun& p) {
     p.notice("Error", "Bad strain in to_index.");
     p.notice("Error", "Unknown bid index.");
     return dravenor::Status::Ok();
@@ -450,13 +448,13 @@ void DialogTest::runOutcomeShown_data() {
       << notices
       << QStringList{"Bad strain in to_index.: Error", "Unknown bid index.: Error", kDone};
   QTest::newRow("failure with its own box")
-      << RunFunction([](const ReportRequest&, dravenor::Platform&) {
+      << RunFunction([](const ReportRequest&, dravenor::DialogRun&) {
            return dravenor::Status::Error(dravenor::Status::Code::kBadInput, "/lin/a.lin",
                                           "problem contract", "problem contract", "a.lin");
          })
       << QStringList{"a.lin: problem contract"};
   QTest::newRow("cancelled shows nothing")
-      << RunFunction([](const ReportRequest&, dravenor::Platform& p) {
+      << RunFunction([](const ReportRequest&, dravenor::DialogRun& p) {
            p.notice("Error", "Unknown bid index.");
            return dravenor::Status::Error(dravenor::Status::Code::kCancelled, "", "cancelled");
          })
@@ -479,7 +477,7 @@ void DialogTest::dialogDisabledWhileRunning() {
   dlg.show();
   Gate gate;
   dlg.run = gate.holding(
-      [](const ReportRequest&, dravenor::Platform&) { return dravenor::Status::Ok(); });
+      [](const ReportRequest&, dravenor::DialogRun&) { return dravenor::Status::Ok(); });
   fill(dlg, {"/lin", "r.txt", "sam"});
   auto* progress = child<QProgressBar>(dlg, "progressBar");
   QVERIFY(!progress->isVisible());
@@ -505,7 +503,7 @@ void DialogTest::closingDuringRunCancels() {
   TestDialog dlg;
   dlg.show();
   Gate gate;
-  dlg.run = gate.holding([&dlg](const ReportRequest& request, dravenor::Platform& platform) {
+  dlg.run = gate.holding([&dlg](const ReportRequest& request, dravenor::DialogRun& platform) {
     return dlg.realReport(request, platform);
   });
   fill(dlg, {m_lin.path(), "report.txt", "sam"});

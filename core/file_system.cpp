@@ -1,4 +1,4 @@
-#include "platform.h"
+#include "file_system.h"
 
 #include <algorithm>
 #include <atomic>
@@ -23,11 +23,11 @@
 #include <unistd.h>
 #endif
 
+#include "ascii.h"
+
 namespace dravenor {
 
 namespace fs = std::filesystem;
-
-void SystemPlatform::notice(const std::string&, const std::string&) {}
 
 Status cannot_read_lin(const std::string& path) {
   return Status::Error(Status::Code::kIoError, path, kCannotReadLin,
@@ -35,13 +35,6 @@ Status cannot_read_lin(const std::string& path) {
 }
 
 namespace {
-
-bool has_lin_suffix(const std::string& name) {
-  if (name.size() < 4) return false;
-  const std::string_view tail(name.data() + name.size() - 4, 4);
-  auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
-  return tail[0] == '.' && lower(tail[1]) == 'l' && lower(tail[2]) == 'i' && lower(tail[3]) == 'n';
-}
 
 #ifdef _WIN32
 // `name` in `folder`, as Windows joins them; the texts stay in the ANSI code page.
@@ -91,7 +84,8 @@ std::string unique_suffix() {
 
 }  // namespace
 
-Status SystemPlatform::list_lin_files(const std::string& folder, std::vector<std::string>& names) {
+Status SystemFileSystem::list_lin_files(const std::string& folder,
+                                        std::vector<std::string>& names) {
   const auto cannot_read = [&] {
     return Status::Error(Status::Code::kIoError, folder, kCannotReadFolder,
                          std::string(kCannotReadFolder) + "\n\n" + folder, "ERROR");
@@ -126,7 +120,7 @@ Status SystemPlatform::list_lin_files(const std::string& folder, std::vector<std
   return Status::Ok();
 }
 
-std::string SystemPlatform::lin_path(const std::string& folder, const std::string& name) {
+std::string SystemFileSystem::lin_path(const std::string& folder, const std::string& name) {
 #ifdef _WIN32
   return join_path(folder, name);
 #else
@@ -134,7 +128,7 @@ std::string SystemPlatform::lin_path(const std::string& folder, const std::strin
 #endif
 }
 
-std::string SystemPlatform::absolute_path(const std::string& path) {
+std::string SystemFileSystem::absolute_path(const std::string& path) {
 #ifdef _WIN32
   char buffer[MAX_PATH * 4];
   const DWORD length = GetFullPathNameA(path.c_str(), sizeof buffer, buffer, nullptr);
@@ -146,8 +140,8 @@ std::string SystemPlatform::absolute_path(const std::string& path) {
 #endif
 }
 
-Status SystemPlatform::read_lin_file(const std::string& folder, const std::string& name,
-                                     std::string& contents) {
+Status SystemFileSystem::read_lin_file(const std::string& folder, const std::string& name,
+                                       std::string& contents) {
   const std::string path = lin_path(folder, name);
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) {
@@ -265,8 +259,8 @@ bool is_device(const std::string& path) {
 
 }  // namespace
 
-Status SystemPlatform::write_file(const std::string& path, WriteMode mode,
-                                  const TextProducer& produce) {
+Status SystemFileSystem::write_file(const std::string& path, WriteMode mode,
+                                    const TextProducer& produce) {
   // Text mode turns each line feed into a carriage return and a line feed as it is written.
   const int translation = mode == WriteMode::kText ? _O_TEXT : _O_BINARY;
   const auto cannot_open = [&] {
@@ -367,8 +361,8 @@ void remove_stale_temps(const fs::path& folder, const std::string& prefix) {
 
 }  // namespace
 
-Status SystemPlatform::write_file(const std::string& path, WriteMode mode,
-                                  const TextProducer& produce) {
+Status SystemFileSystem::write_file(const std::string& path, WriteMode mode,
+                                    const TextProducer& produce) {
   // Text and bytes are the same here.
   const char* const create = mode == WriteMode::kText ? "wx" : "wbx";
   const char* const overwrite = mode == WriteMode::kText ? "w" : "wb";

@@ -1,6 +1,6 @@
-// The services the report engine needs from its surroundings, behind an interface of its own so
-// that the command line, the dialog and the tests can each supply them: notices, the folder
-// listing, reading a LIN file, writing the report, and the progress and cancelling of a run.
+// Where a run's files come from and go: the folder listing, reading a LIN file, writing a report
+// durably. The command line, the dialogs and the tests each supply one; the real one is
+// SystemFileSystem.
 #pragma once
 
 #include <cstddef>
@@ -9,7 +9,6 @@
 #include <string_view>
 #include <vector>
 
-#include "notifier.h"
 #include "status.h"
 
 namespace dravenor {
@@ -23,8 +22,10 @@ using TextProducer = std::function<void(const TextSink& sink)>;
 // replaces each line feed (carriage return and line feed on Windows, the line feed elsewhere).
 enum class WriteMode { kBytes, kText };
 
-class Platform : public Notifier {
+class FileSystem {
  public:
+  virtual ~FileSystem() = default;
+
   // Appends to `names` the bare names of the entries of `folder` that may be LIN files: those
   // whose name ends in ".lin" in any letter case and that are not directories, sockets or
   // devices. Fails when the folder does not exist or cannot be read. The order is not defined.
@@ -47,22 +48,11 @@ class Platform : public Notifier {
 
   // `path` as the report's heading names it: absolute where the platform can tell.
   virtual std::string absolute_path(const std::string& path) { return path; }
-
-  // Told how many of the LIN files have been read; called from the thread that runs the report.
-  virtual void progress(std::size_t files_read, std::size_t files_total) {
-    (void)files_read;
-    (void)files_total;
-  }
-
-  // Polled while files are read; true stops the run with a kCancelled status.
-  virtual bool cancelled() { return false; }
 };
 
-// The real file system, through the standard library. Notices are dropped; derive and override
-// `notice` to show them.
-class SystemPlatform : public Platform {
+// The real file system: the standard library and, where it falls short, the platform's own calls.
+class SystemFileSystem : public FileSystem {
  public:
-  void notice(const std::string& text, const std::string& title) override;
   Status list_lin_files(const std::string& folder, std::vector<std::string>& names) override;
   std::string lin_path(const std::string& folder, const std::string& name) override;
   Status read_lin_file(const std::string& folder, const std::string& name,

@@ -1,6 +1,6 @@
-// The real file services of SystemPlatform: which entries of a folder are listed, names in the
+// The real file services of SystemFileSystem: which entries of a folder are listed, names in the
 // platform's single-byte texts from the listing to the report file, and the text and byte modes.
-#include "platform.h"
+#include "file_system.h"
 
 #include <gtest/gtest.h>
 
@@ -27,16 +27,17 @@ using testing::TempDir;
 const std::string kUmlaut = "\xe4";
 
 // Writes `bytes` to `path` with the platform's own calls.
-void make_file(SystemPlatform& platform, const std::string& path, const std::string& bytes) {
+void make_file(SystemFileSystem& platform, const std::string& path, const std::string& bytes) {
   ASSERT_TRUE(
       platform.write_file(path, WriteMode::kBytes, [&](const TextSink& sink) { sink(bytes); }).ok())
       << path;
 }
 
-TEST(SystemPlatform, ListsLinFilesOfAnyLetterCaseAndNoFolders) {
+TEST(SystemFileSystem, ListsLinFilesOfAnyLetterCaseAndNoFolders) {
   TempDir dir;
-  SystemPlatform platform;
-  for (const char* name : {"a.lin", "B.LIN", "c.Lin", "d.linx", "e.lin.txt", "lin", ".lin"}) {
+  SystemFileSystem platform;
+  for (const char* name :
+       {"a.lin", "B.LIN", "c.Lin", "d.linx", "e.lin.txt", "lin", "berlin", ".lin"}) {
     make_file(platform, platform.lin_path(dir.path().string(), name), "x");
   }
   fs::create_directory(dir / "f.lin");
@@ -46,9 +47,9 @@ TEST(SystemPlatform, ListsLinFilesOfAnyLetterCaseAndNoFolders) {
   EXPECT_EQ(names, (std::vector<std::string>{".lin", "B.LIN", "a.lin", "c.Lin"}));
 }
 
-TEST(SystemPlatform, SingleByteNamesFromListingToReport) {
+TEST(SystemFileSystem, SingleByteNamesFromListingToReport) {
   TempDir dir;
-  SystemPlatform platform;
+  SystemFileSystem platform;
   const std::string folder = platform.lin_path(dir.path().string(), "cl" + kUmlaut + "b");
   // Made with the ANSI call on Windows: a narrow std::filesystem path is not in the code page
   // there.
@@ -80,9 +81,30 @@ TEST(SystemPlatform, SingleByteNamesFromListingToReport) {
   EXPECT_EQ(platform.absolute_path(report), report);
 }
 
-TEST(SystemPlatform, TextModeWritesThePlatformsLineEnds) {
+TEST(SystemFileSystem, ANewReportAppearsOnlyWhole) {
+  // With no earlier report the text still goes to a file beside the target first: the target's
+  // name holds nothing until the text is complete.
   TempDir dir;
-  SystemPlatform platform;
+  SystemFileSystem platform;
+  const fs::path target = dir / "new.txt";
+  bool seen_early = false;
+  ASSERT_TRUE(platform
+                  .write_file(target.string(), WriteMode::kBytes,
+                              [&](const TextSink& sink) {
+                                sink("first half, ");
+                                seen_early = seen_early || fs::exists(target);
+                                sink("second half");
+                                seen_early = seen_early || fs::exists(target);
+                              })
+                  .ok());
+  EXPECT_FALSE(seen_early);
+  EXPECT_EQ(slurp(target), "first half, second half");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+}
+
+TEST(SystemFileSystem, TextModeWritesThePlatformsLineEnds) {
+  TempDir dir;
+  SystemFileSystem platform;
   const std::string text = "Stats for declaring:\n\t1 boards\n\nend\n";
   for (const WriteMode mode : {WriteMode::kText, WriteMode::kBytes}) {
     const fs::path path = dir / (mode == WriteMode::kText ? "text.txt" : "bytes.json");

@@ -1,0 +1,54 @@
+// The boards of a run as other bridge software reads them: every counted board's record as a
+// row of named columns (the CSV export, and the boards of the JSON report's swings), or as a
+// game of a PBN file.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "board_set.h"
+#include "file_system.h"
+
+namespace dravenor {
+
+// The columns of a board, in the export's order.
+inline constexpr std::array<const char*, 26> kBoardColumns = {
+    "file",         "board",         "room",    "dealer",      "vulnerable",     "north",
+    "east",         "south",         "west",    "player_seat", "deal",           "auction",
+    "contract",     "declarer",      "tricks",  "score_ns",    "imps",           "lead",
+    "hcp_player",   "hcp_partner",   "hcp_lho", "hcp_rho",     "other_contract", "other_declarer",
+    "other_tricks", "other_score_ns"};
+
+// One column's value: nothing, a text (UTF-8), an integer or a 32-bit float.
+struct ColumnValue {
+  enum class Kind : std::uint8_t { kEmpty, kText, kInteger, kFloat };
+  Kind kind = Kind::kEmpty;
+  std::string text;
+  std::int64_t integer = 0;
+  float real = 0;
+};
+
+using BoardRow = std::array<ColumnValue, kBoardColumns.size()>;
+
+// The row of record `index` of `records`. Names and paths are made UTF-8 (as_utf8); `deal` is
+// the PBN form from North; `auction` the calls as the report names them, an alerted one followed
+// by '!'; a board without a valid deal has no deal and no points.
+void board_row(const BoardRecords& records, std::uint32_t index, BoardRow& row);
+
+// The text of a value as the CSV export writes it: an integer in decimal, a float in the
+// shortest form that reads back as the same float, nothing for an empty value.
+std::string column_text(const ColumnValue& value);
+
+enum class ExportFormat { kCsv, kPbn };
+
+// The format a board export's name asks for: ".pbn" (in any letter case) PBN, anything else CSV.
+ExportFormat export_format_for_path(std::string_view path);
+
+// Hands `sink` the export of every record of `g_files`, in visiting order: CSV (RFC 4180, a
+// header row, CR LF line ends, UTF-8), or PBN 2.1 in its export form (one game per record).
+void write_board_export(const BoardSet& g_files, ExportFormat format, const TextSink& sink);
+
+}  // namespace dravenor

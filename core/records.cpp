@@ -1,0 +1,136 @@
+#include "records.h"
+
+#include <algorithm>
+
+namespace dravenor {
+
+std::size_t LinFile::visited_boards() const {
+  if (num_boards <= 0) return 0;
+  return std::min(boards.size(), static_cast<std::size_t>(num_boards));
+}
+
+std::int32_t LinFile::board_number(std::size_t h) const {
+  return h < board_numbers.size() ? board_numbers[h] : static_cast<std::int32_t>(h + 1);
+}
+
+TableResult table_result(const Contract& c) {
+  TableResult r;
+  if (c.level == 0 && c.strain == 'P') {
+    r.kind = TableResult::Kind::kPassedOut;
+    return r;
+  }
+  const Seat declarer = seat_of_letter(c.declarer);
+  const bool real = c.level >= 1 && c.level <= 7 &&
+                    std::string_view("CDHSN").find(c.strain) != std::string_view::npos &&
+                    c.strain != '\0' && declarer != kNotAtTable;
+  if (!real) return r;
+  r.kind = TableResult::Kind::kContract;
+  r.level = static_cast<std::uint8_t>(c.level);
+  r.strain = c.strain;
+  r.declarer = static_cast<std::int8_t>(declarer);
+  r.doubled = static_cast<std::uint8_t>(std::clamp(c.doubled, 0, 2));
+  const std::int64_t tricks = std::int64_t{6} + c.level + c.result;
+  if (tricks >= 0 && tricks <= 13) r.tricks = static_cast<std::int8_t>(tricks);
+  return r;
+}
+
+std::optional<std::int32_t> TableResult::score_ns(Vulnerability vulnerable) const {
+  if (kind == Kind::kPassedOut) return 0;
+  if (kind != Kind::kContract || tricks < 0) return std::nullopt;
+  Contract c;
+  c.level = level;
+  c.strain = strain;
+  c.declarer = "NESW"[declarer & 3];
+  c.doubled = doubled;
+  c.result = tricks - 6 - level;
+  return north_south_score(c, vulnerable);
+}
+
+std::string TableResult::contract_text() const {
+  if (kind == Kind::kPassedOut) return "Pass";
+  if (kind != Kind::kContract) return {};
+  std::string text{static_cast<char>('0' + level), strain};
+  if (doubled >= 1) text += 'X';
+  if (doubled == 2) text += 'X';
+  return text;
+}
+
+Vulnerable vulnerable_of(char sv) {
+  const Vulnerability v = vulnerability_of(sv);
+  if (v.north_south && v.east_west) return Vulnerable::kAll;
+  if (v.north_south) return Vulnerable::kNorthSouth;
+  if (v.east_west) return Vulnerable::kEastWest;
+  return Vulnerable::kNone;
+}
+
+const char* vulnerable_word(Vulnerable v) {
+  switch (v) {
+    case Vulnerable::kNorthSouth: return "NS";
+    case Vulnerable::kEastWest: return "EW";
+    case Vulnerable::kAll: return "All";
+    default: return "None";
+  }
+}
+
+Vulnerability vulnerability_of(Vulnerable v) {
+  return {v == Vulnerable::kNorthSouth || v == Vulnerable::kAll,
+          v == Vulnerable::kEastWest || v == Vulnerable::kAll};
+}
+
+void BoardRecords::append(BoardRecords&& other) {
+  const auto record_offset = static_cast<std::uint32_t>(boards.size());
+  const auto file_offset = static_cast<std::uint32_t>(files.size());
+  const auto text_offset = static_cast<std::uint32_t>(text.size());
+  const auto table_offset = static_cast<std::uint32_t>(tables.size());
+  const auto call_offset = static_cast<std::uint32_t>(calls.size());
+  const auto play_offset = static_cast<std::uint32_t>(play.size());
+  for (BoardRecord r : other.boards) {
+    r.file += file_offset;
+    r.board += text_offset;
+    r.table += table_offset;
+    r.calls += call_offset;
+    r.played += play_offset;
+    boards.push_back(r);
+  }
+  for (RecordFile& f : other.files) files.push_back(std::move(f));
+  text += other.text;
+  for (auto t : other.tables) {
+    for (int s = 0; s < 4; ++s) t[2 * s] += text_offset;
+    tables.push_back(t);
+  }
+  calls += other.calls;
+  play += other.play;
+  for (Explanation& e : other.explanations) {
+    e.record += record_offset;
+    explanations.push_back(std::move(e));
+  }
+  for (auto& [record, lead] : other.odd_leads) {
+    odd_leads.emplace_back(record + record_offset, std::move(lead));
+  }
+  other = BoardRecords();
+}
+
+std::string BoardRecords::lead(std::uint32_t index) const {
+  const BoardRecord& r = boards[index];
+  if (r.flags & BoardRecord::kOddLead) {
+    const auto it = std::lower_bound(odd_leads.begin(), odd_leads.end(), index,
+                                     [](const std::pair<std::uint32_t, std::string>& p,
+                                        std::uint32_t i) { return p.first < i; });
+    if (it != odd_leads.end() && it->first == index) return it->second;
+    return {};
+  }
+  return card_name(r.lead);
+}
+
+std::vector<std::pair<std::uint16_t, std::string_view>> BoardRecords::explanations_of(
+    std::uint32_t index) const {
+  std::vector<std::pair<std::uint16_t, std::string_view>> found;
+  if (!(boards[index].flags & BoardRecord::kExplained)) return found;
+  auto it = std::lower_bound(explanations.begin(), explanations.end(), index,
+                             [](const Explanation& e, std::uint32_t i) { return e.record < i; });
+  for (; it != explanations.end() && it->record == index; ++it)
+    found.emplace_back(it->call, it->text);
+  return found;
+}
+
+}  // namespace dravenor

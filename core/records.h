@@ -1,0 +1,183 @@
+// What reading a LIN file gives: a LinFile of one record (a Contract) per board with its IMPs,
+// dealer, vulnerability, auction and the named player's seat, whichever layout it was read from;
+// and, where a rendering or the board export asks for them, the facts of each board beyond what
+// the statistics count: its number and room, the cards, the explanations of the calls, the lead
+// and the other room's result.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "bridge.h"
+#include "deal.h"
+#include "scoring.h"
+
+namespace dravenor {
+
+// The four names at a board's table, indexed by Seat.
+using TableNames = std::array<std::string, 4>;
+
+// A table's result as a board record keeps it: the contract of its result token when the token
+// names a real one (a level 1 to 7, a strain C, D, H, S or N, a declarer N, E, S or W), with
+// declarer's tricks when 6 + level + result lies in 0..13.
+struct TableResult {
+  enum class Kind : std::uint8_t { kNone, kPassedOut, kContract };
+  Kind kind = Kind::kNone;
+  std::uint8_t level = 0;
+  char strain = 0;
+  std::int8_t declarer = -1;  // a Seat
+  std::uint8_t doubled = 0;   // 0, 1 doubled, 2 redoubled
+  std::int8_t tricks = -1;    // -1 when not known
+
+  bool is_contract() const { return kind == Kind::kContract; }
+  // North-South's score at the table: 0 passed out; nothing without a contract and its tricks.
+  std::optional<std::int32_t> score_ns(Vulnerability vulnerable) const;
+  // "4S", "3NX", "6HXX", "Pass"; empty when there is no contract.
+  std::string contract_text() const;
+};
+
+// The result a result token gives, as a board record keeps it.
+TableResult table_result(const Contract& result);
+
+// The vulnerability of a board in the words of PBN, from a LIN `sv` value's first character as
+// vulnerability_of reads it.
+enum class Vulnerable : std::uint8_t { kNone, kNorthSouth, kEastWest, kAll };
+Vulnerable vulnerable_of(char sv);
+// "None", "NS", "EW", "All".
+const char* vulnerable_word(Vulnerable v);
+Vulnerability vulnerability_of(Vulnerable v);
+
+// What a board's record holds beyond its Contract, read when ReadOptions::keep_records asks.
+struct BoardExtras {
+  std::string board;      // the digits of the `qx` id after its first letter ("o12" -> "12")
+  std::int8_t room = -1;  // team matches: 0 the open room, 1 the closed room
+  bool deal_valid = false;
+  Deal deal;
+  std::string lead;  // the first card played, upper-cased ("SK"); empty without one
+  // The explanation (an `an` value) of a call, by the call's position in the auction.
+  std::vector<std::pair<std::uint16_t, std::string>> explanations;
+  TableResult other;                                // team matches: the other room's result
+  Vulnerable other_vulnerable = Vulnerable::kNone;  // as the other room's table gives it
+  std::vector<Card> play;  // the cards played, when ReadOptions::keep_play asks
+};
+
+struct LinFile {
+  std::int32_t num_boards = 0;  // from the `vg` line
+  std::string file_name;        // the name the file is known by in messages
+  std::vector<Contract> boards;
+  bool imp_pairs = false;   // an event line naming "IMP Pairs" was read
+  bool team_match = false;  // read as a team match: one record per table played
+  // Each record's names, when the reading was asked to keep them.
+  std::vector<TableNames> names;
+  // The board number of each record of a team match; elsewhere record h is board h + 1.
+  std::vector<std::int32_t> board_numbers;
+  // Each record's extras, when the reading was asked to keep them.
+  std::vector<BoardExtras> extras;
+  std::string event;  // the event's name: the first item of the `vg` value
+
+  // The number of records the statistics visit: num_boards, as far as records exist.
+  std::size_t visited_boards() const;
+  // The number of the board record `h` describes.
+  std::int32_t board_number(std::size_t h) const;
+};
+
+struct ReadOptions {
+  bool teams = false;         // a team match in the vugraph layout is read as one (team_match.h)
+  bool keep_names = false;    // fill LinFile::names
+  bool keep_records = false;  // fill LinFile::names and LinFile::extras
+  bool keep_play = false;     // with keep_records, every card played too
+};
+
+// A counted board as the board lists, the swings and the export show it. Kept small, since a
+// folder may hold a million boards: the texts and the calls live in BoardRecords' pools.
+struct BoardRecord {
+  std::uint32_t file = 0;   // index in BoardRecords::files
+  std::uint32_t board = 0;  // the board's number as written: offset in BoardRecords::text
+  std::uint32_t table = 0;  // the names at the table: index in BoardRecords::tables
+  std::uint32_t calls = 0;  // offset of the auction in BoardRecords::calls
+  std::uint16_t num_calls = 0;
+  std::uint8_t board_length = 0;
+  std::uint8_t flags = 0;
+  Deal deal;
+  std::int8_t room = -1;
+  std::int8_t dealer = -1;  // a Seat
+  Vulnerable vulnerable = Vulnerable::kNone;
+  std::int8_t player_seat = 0;
+  Card lead = kNoCard;  // when the lead names no card, its text is in BoardRecords::odd_leads
+  TableResult result;
+  TableResult other;
+  Vulnerable other_vulnerable = Vulnerable::kNone;
+  std::uint8_t num_played = 0;  // cards in BoardRecords::play from `played`
+  std::uint32_t played = 0;
+  float imps = 0;  // for the player's side: North-South's IMPs times the side's sign
+
+  static constexpr std::uint8_t kDealValid = 1;
+  static constexpr std::uint8_t kOddLead = 2;
+  static constexpr std::uint8_t kExplained = 4;  // a call has an explanation
+
+  bool deal_valid() const { return flags & kDealValid; }
+};
+
+// A call of a record's auction: its index (0..37, as the report converts it) and whether it was
+// alerted.
+struct RecordCall {
+  static constexpr std::uint8_t kIndexMask = 0x3F;
+  static constexpr std::uint8_t kAlerted = 0x40;
+};
+
+// A file that counted boards come from.
+struct RecordFile {
+  std::string path;     // the name as listed
+  std::string event;    // the event's name from its `vg` line
+  std::string message;  // how messages name it: its path
+};
+
+// The records of a run's counted boards, in visiting order (the same order as BoardSet::boards),
+// with the pools their texts live in.
+struct BoardRecords {
+  std::deque<BoardRecord> boards;
+  std::vector<RecordFile> files;
+  std::string text;                                  // board numbers and names
+  std::vector<std::array<std::uint32_t, 8>> tables;  // offset and length of each seat's name
+  std::string calls;                                 // a byte per call (RecordCall)
+  std::string play;                                  // a byte per card played, where kept
+  // The explanations: record index, call position, text; in record order.
+  struct Explanation {
+    std::uint32_t record;
+    std::uint16_t call;
+    std::string text;
+  };
+  std::vector<Explanation> explanations;
+  std::vector<std::pair<std::uint32_t, std::string>> odd_leads;  // record index, lead as written
+
+  // Appends the records of `other`, moving its pools; `other` is left empty.
+  void append(BoardRecords&& other);
+
+  std::string_view board_number(const BoardRecord& r) const {
+    return std::string_view(text).substr(r.board, r.board_length);
+  }
+  std::string_view name(const BoardRecord& r, Seat seat) const {
+    const auto& t = tables[r.table];
+    return std::string_view(text).substr(t[2 * seat], t[2 * seat + 1]);
+  }
+  std::string_view auction(const BoardRecord& r) const {
+    return std::string_view(calls).substr(r.calls, r.num_calls);
+  }
+  std::string_view cards_played(const BoardRecord& r) const {
+    return std::string_view(play).substr(r.played, r.num_played);
+  }
+  // The lead as written, upper-cased: "SK"; empty without one.
+  std::string lead(std::uint32_t index) const;
+  // The explanations of record `index`'s calls, by position.
+  std::vector<std::pair<std::uint16_t, std::string_view>> explanations_of(
+      std::uint32_t index) const;
+};
+
+}  // namespace dravenor
