@@ -212,7 +212,13 @@ struct DdCache::Impl {
     return Status::Error(Status::Code::kIoError, path, what + ": " + error_text());
   }
 
-  // Runs `sql`, which returns no rows.
+  // The failure of a call after a damaged file could not be replaced.
+  Status closed() const {
+    return Status::Error(Status::Code::kIoError, path,
+                         "the double-dummy cache is closed after an earlier failure");
+  }
+
+  // Runs `sql`, ignoring any rows it gives.
   int exec(const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
 
   // The integer `sql` returns in its first row, into `value`.
@@ -420,6 +426,7 @@ Status DdCache::find(std::span<const Deal> deals, std::vector<std::optional<DdTa
   tables.assign(deals.size(), std::nullopt);
   tricks.assign(leads.size(), std::nullopt);
   Impl& c = *impl_;
+  if (c.db == nullptr) return c.closed();
   // One read transaction for all: a consistent view, and the file's locks taken once.
   int code = c.exec("BEGIN");
   for (std::size_t i = 0; code == SQLITE_OK && i < deals.size(); ++i) {
@@ -471,6 +478,7 @@ Status DdCache::find(std::span<const Deal> deals, std::vector<std::optional<DdTa
 
 Status DdCache::store(std::span<const TableEntry> tables, std::span<const LeadEntry> leads) {
   Impl& c = *impl_;
+  if (c.db == nullptr) return c.closed();
   int code = c.exec("BEGIN IMMEDIATE");
   for (std::size_t i = 0; code == SQLITE_OK && i < tables.size(); ++i) {
     unsigned char bytes[20];
