@@ -2,9 +2,10 @@
 // deals, in the same run:
 //
 //   dravenor-dd-bench [--deals N] [--boards-per-deal K] [--seed S] [--threads T] [--batch B]
-//                     [--library-batch L] [--cache PATH] [--only library|engine]
+//                     [--library-batch L] [--cache PATH] [--rounds R] [--only library|engine]
 //
-// makes N shuffled deals (default 100) and then, unless --only says otherwise,
+// makes N shuffled deals (default 100) and then, R times (default 1; the library first in odd
+// rounds, last in even ones), unless --only says otherwise,
 //   1. the library: CalcAllTables on the N deals, L deals a call (default 32), from one thread;
 //   2. the engine, cold: solve_double_dummy on K boards per deal (default 1), each board asking
 //      for its deal's table and, from the second board of a deal on, for an opening lead of a
@@ -12,11 +13,14 @@
 //      often are), with a new cache at PATH (default dravenor-dd-bench.sqlite3 in the working
 //      folder, removed first);
 //   3. the engine, warm: the same again with the cache of step 2.
-// It checks that the engine's tables equal the library's and prints the wall times, the ratios
-// and the process's peak resident memory. With --only, one of the two runs alone (the engine
-// cold), so that the peak memory is that run's.
+// It checks that the engine's tables equal the library's and prints the wall and processor times,
+// their medians over the rounds, the ratios of the medians and the process's peak resident
+// memory. With --only, one of the two runs alone (the engine cold), so that the peak memory is
+// that run's. --threads defaults to the processors the process may use; --batch to the engine's
+// own choice.
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -146,7 +150,7 @@ class Printer : public Notifier {
 
 int main(int argc, char** argv) {
   std::size_t n = 100, library_batch = 32, batch = 0;
-  int boards_per_deal = 1, threads = 0;
+  int boards_per_deal = 1, threads = 0, rounds = 1;
   std::uint64_t seed = 1;
   std::string cache_path = "dravenor-dd-bench.sqlite3", only;
   for (int i = 1; i + 1 < argc; i += 2) {
@@ -160,77 +164,97 @@ int main(int argc, char** argv) {
     else if (option == "--library-batch") library_batch = std::strtoull(value, nullptr, 10);
     else if (option == "--cache") cache_path = value;
     else if (option == "--only") only = value;
+    else if (option == "--rounds") rounds = std::atoi(value);
     else {
       std::fprintf(stderr, "dravenor-dd-bench: unknown option %s\n", option.c_str());
       return 2;
     }
   }
   if (threads <= 0) threads = available_cores();
-  if (n == 0 || boards_per_deal < 1 || library_batch < 1 || library_batch > 40) return 2;
+  if (n == 0 || boards_per_deal < 1 || library_batch < 1 || library_batch > 40 || rounds < 1) {
+    return 2;
+  }
 
+  if (only != "" && only != "library" && only != "engine") return 2;
   const std::vector<Deal> deals = make_deals(n, seed);
   const DdRequest request = make_request(deals, boards_per_deal, seed);
   std::printf("deals %zu, boards %zu, leads asked %zu, threads %d\n", n, request.tables.size(),
               request.leads.size(), threads);
 
-  std::vector<DdTable> library;
-  double library_s = 0;
-  if (only != "engine") {
-    const auto start = std::chrono::steady_clock::now();
-    const double cpu = cpu_seconds();
-    if (!library_tables(deals, threads, library_batch, library)) {
-      std::fprintf(stderr, "dravenor-dd-bench: the library failed\n");
-      return 1;
-    }
-    library_s = seconds_since(start);
-    std::printf("library CalcAllTables, %zu a call: %.3f s (CPU %.3f s)\n", library_batch,
-                library_s, cpu_seconds() - cpu);
-  }
-  if (only == "library") {
-    std::printf("peak RSS %.1f MB\n", peak_rss_kb() / 1024.0);
-    return 0;
-  }
-
-  std::remove(cache_path.c_str());
-  std::remove((cache_path + "-wal").c_str());
-  std::remove((cache_path + "-shm").c_str());
   Printer notices;
   SolverOptions options;
   options.threads = threads;
   options.table_batch = batch;
-  double engine_s[2] = {0, 0};
-  for (int round = 0; round < (only == "engine" ? 1 : 2); ++round) {
+  std::vector<DdTable> library;
+  // Wall and processor seconds of each round: the library, the engine cold, the engine warm.
+  std::vector<double> wall[3], cpu[3];
+  const auto run_library = [&] {
+    const auto start = std::chrono::steady_clock::now();
+    const double before = cpu_seconds();
+    if (!library_tables(deals, threads, library_batch, library)) return false;
+    wall[0].push_back(seconds_since(start));
+    cpu[0].push_back(cpu_seconds() - before);
+    std::printf("  library CalcAllTables, %zu a call: %.3f s (CPU %.3f s)\n", library_batch,
+                wall[0].back(), cpu[0].back());
+    return true;
+  };
+  const auto run_engine = [&](int warm) {
+    if (!warm) {
+      for (const char* end : {"", "-wal", "-shm"}) std::remove((cache_path + end).c_str());
+    }
     std::unique_ptr<DdCache> cache;
     const auto start = std::chrono::steady_clock::now();
-    const double cpu = cpu_seconds();
+    const double before = cpu_seconds();
     Status status = DdCache::open(cache_path, notices, cache);
     DdAnswers answers;
     DdRunCounts counts;
     if (status.ok()) {
       status = solve_double_dummy(request, cache.get(), options, notices, {}, answers, &counts);
     }
-    engine_s[round] = seconds_since(start);
-    const double engine_cpu = cpu_seconds() - cpu;
+    wall[1 + warm].push_back(seconds_since(start));
+    cpu[1 + warm].push_back(cpu_seconds() - before);
     if (!status.ok()) {
       std::fprintf(stderr, "dravenor-dd-bench: %s\n", status.ToString().c_str());
-      return 1;
+      return false;
     }
     std::printf(
-        "engine %s (batch %zu): %.3f s (CPU %.3f s); tables solved %zu, from the cache %zu; "
-        "leads solved %zu, from the cache %zu\n",
-        round == 0 ? "cold" : "warm", DoubleDummySolver(options).table_batch(), engine_s[round],
-        engine_cpu, counts.tables_solved, counts.tables_from_cache, counts.leads_solved,
+        "  engine %s (batch %zu): %.3f s (CPU %.3f s); tables solved %zu, from the cache "
+        "%zu; leads solved %zu, from the cache %zu\n",
+        warm ? "warm" : "cold", DoubleDummySolver(options).table_batch(), wall[1 + warm].back(),
+        cpu[1 + warm].back(), counts.tables_solved, counts.tables_from_cache, counts.leads_solved,
         counts.leads_from_cache);
     for (std::size_t i = 0; i < library.size(); ++i) {
       if (answers.table(deals[i]) == nullptr || !(*answers.table(deals[i]) == library[i])) {
         std::fprintf(stderr, "dravenor-dd-bench: deal %zu differs from the library's\n", i);
-        return 1;
+        return false;
       }
     }
+    return true;
+  };
+  for (int round = 0; round < rounds; ++round) {
+    std::printf("round %d\n", round + 1);
+    // The two take turns at going first, so that a machine getting busier favours neither.
+    const bool library_first = round % 2 == 0;
+    if (only != "engine" && library_first && !run_library()) return 1;
+    if (only != "library" && (!run_engine(0) || (only.empty() && !run_engine(1)))) return 1;
+    if (only != "engine" && !library_first && !run_library()) return 1;
   }
-  if (library_s > 0) {
-    std::printf("engine cold / library: %.3f; engine warm / library: %.4f\n",
-                engine_s[0] / library_s, engine_s[1] / library_s);
+  const auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+  };
+  const char* names[3] = {"library", "engine cold", "engine warm"};
+  for (int k = 0; k < 3; ++k) {
+    if (!wall[k].empty()) {
+      std::printf("median %s: %.3f s (CPU %.3f s)\n", names[k], median(wall[k]), median(cpu[k]));
+    }
+  }
+  if (!wall[0].empty() && !wall[1].empty()) {
+    std::printf("engine cold / library: %.3f (CPU %.3f)\n", median(wall[1]) / median(wall[0]),
+                median(cpu[1]) / median(cpu[0]));
+  }
+  if (!wall[0].empty() && !wall[2].empty()) {
+    std::printf("engine warm / library: %.4f\n", median(wall[2]) / median(wall[0]));
   }
   std::printf("peak RSS %.1f MB\n", peak_rss_kb() / 1024.0);
   return 0;
