@@ -2,7 +2,8 @@
 // deals, in the same run:
 //
 //   dravenor-dd-bench [--deals N] [--boards-per-deal K] [--seed S] [--threads T] [--batch B]
-//                     [--library-batch L] [--cache PATH] [--rounds R] [--only library|engine]
+//                     [--library-batch L] [--cache PATH] [--rounds R]
+//                     [--only library|engine|warm]
 //
 // makes N shuffled deals (default 100) and then, R times (default 1; the library first in odd
 // rounds, last in even ones), unless --only says otherwise,
@@ -15,9 +16,9 @@
 //   3. the engine, warm: the same again with the cache of step 2.
 // It checks that the engine's tables equal the library's and prints the wall and processor times,
 // their medians over the rounds, the ratios of the medians and the process's peak resident
-// memory. With --only, one of the two runs alone (the engine cold), so that the peak memory is
-// that run's. --threads defaults to the processors the process may use; --batch to the engine's
-// own choice.
+// memory. With --only, one of the runs alone, so that the peak memory is that run's: the library,
+// the engine cold, or the engine warm on the cache that an earlier run left at PATH. --threads
+// defaults to the processors the process may use; --batch to the engine's own choice.
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -175,7 +176,7 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  if (only != "" && only != "library" && only != "engine") return 2;
+  if (only != "" && only != "library" && only != "engine" && only != "warm") return 2;
   const std::vector<Deal> deals = make_deals(n, seed);
   const DdRequest request = make_request(deals, boards_per_deal, seed);
   std::printf("deals %zu, boards %zu, leads asked %zu, threads %d\n", n, request.tables.size(),
@@ -235,6 +236,10 @@ int main(int argc, char** argv) {
     std::printf("round %d\n", round + 1);
     // The two take turns at going first, so that a machine getting busier favours neither.
     const bool library_first = round % 2 == 0;
+    if (only == "warm") {
+      if (!run_engine(1)) return 1;
+      continue;
+    }
     if (only != "engine" && library_first && !run_library()) return 1;
     if (only != "library" && (!run_engine(0) || (only.empty() && !run_engine(1)))) return 1;
     if (only != "engine" && !library_first && !run_library()) return 1;
