@@ -652,13 +652,13 @@ void append_swing_table(std::string& out, const char* title, const std::vector<s
     const BoardRecord& r = records.boards[i];
     shown[i] = true;
     out += "<tr data-file=\"";
-    append_escaped(out, records.files[r.file].path);
+    append_escaped(out, records.file_name(r));
     out += "\" data-board=\"";
     append_escaped(out, records.board_number(r));
     out += "\" data-i=\"";
     append_int(out, i);
     out += "\"><td>";
-    append_escaped(out, records.files[r.file].path);
+    append_escaped(out, records.file_name(r));
     out += "<td>";
     append_escaped(out, records.board_number(r));
     out += "<td>";
@@ -1008,10 +1008,11 @@ void HtmlReport::breakdowns(const Breakdowns& d) {
   lines.clear();
   for (std::size_t i = 0; i < d.files.size() && i < kMostFilesShown; ++i) {
     std::string name;
-    append_escaped(name, d.files[i].name);
-    if (!d.files[i].event.empty()) {
+    append_escaped(name, g_files_.records.file_name(d.files[i].file));
+    const std::string_view event = g_files_.records.file_event(d.files[i].file);
+    if (!event.empty()) {
       name += " <i>";
-      append_escaped(name, d.files[i].event);
+      append_escaped(name, event);
       name += "</i>";
     }
     lines.push_back({name, &d.files[i].row});
@@ -1051,7 +1052,7 @@ void HtmlReport::write_island() {
   out += "<pre id=\"board-data\" hidden>{\"f\":[";
   for (std::size_t f = 0; f < files.size(); ++f) {
     if (f > 0) out += ',';
-    append_island_string(out, records.files[files[f]].path);
+    append_island_string(out, records.file_name(files[f]));
   }
   out += "],\n\"t\":[";
   for (std::size_t t = 0; t < tables.size(); ++t) {
@@ -1061,8 +1062,7 @@ void HtmlReport::write_island() {
     append_int(out, table_file[t]);
     for (Seat s = 0; s < 4; ++s) {
       out += ',';
-      append_island_string(out,
-                           std::string_view(records.text).substr(names[2 * s], names[2 * s + 1]));
+      append_island_string(out, records.names[names[s]]);
     }
     out += ']';
   }
