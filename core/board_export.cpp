@@ -67,7 +67,7 @@ void result_columns(const TableResult& result, Vulnerable vulnerable, ColumnValu
 void board_row(const BoardRecords& records, std::uint32_t index, BoardRow& row) {
   const BoardRecord& r = records.boards[index];
   row = BoardRow();
-  row[0] = text_value(as_utf8(records.file_name(r)));
+  row[0] = text_value(as_utf8(records.file_name(records.file_of(index))));
   row[1] = board_value(records.board_number(r));
   row[2] = r.room == 0 ? text_value("open") : r.room == 1 ? text_value("closed") : ColumnValue();
   row[3] = seat_value(r.dealer);
@@ -219,10 +219,11 @@ void append_auction(std::string& out, const BoardRecords& records, std::uint32_t
 
 // The play, a trick a line, each line's cards in the seats' order from the opening leader;
 // a trick whose cards do not come from four hands ends it.
-void append_play(std::string& out, const BoardRecords& records, const BoardRecord& r) {
+void append_play(std::string& out, const BoardRecords& records, const BoardRecord& r,
+                 std::uint32_t index) {
   const Seat leader = (r.result.declarer + 1) % 4;
   append_tag(out, "Play", std::string(1, kSeatLetters[leader]));
-  const std::string_view played = records.cards_played(r);
+  const std::string_view played = records.cards_played(index);
   std::size_t tricks = 0;
   for (std::size_t t = 0; t * 4 < played.size(); ++t) {
     std::string cards[4] = {"-", "-", "-", "-"};
@@ -248,7 +249,7 @@ void write_pbn(const BoardSet& g_files, const TextSink& sink) {
   for (std::uint32_t index = 0; index < n; ++index) {
     const BoardRecord& r = records.boards[index];
     out += "\r\n";
-    const std::string_view event = records.file_event(r.file);
+    const std::string_view event = records.file_event(records.file_of(index));
     append_tag(out, "Event", event.empty() ? std::string("?") : as_utf8(event));
     append_tag(out, "Site", "?");
     append_tag(out, "Date", "?");
@@ -277,7 +278,9 @@ void write_pbn(const BoardSet& g_files, const TextSink& sink) {
                                     : "?");
     if (r.room >= 0) append_tag(out, "Room", r.room == 0 ? "Open" : "Closed");
     if (has_dealer) append_auction(out, records, index);
-    if (result.is_contract() && r.deal_valid() && r.num_played > 0) append_play(out, records, r);
+    if (result.is_contract() && r.deal_valid() && !records.cards_played(index).empty()) {
+      append_play(out, records, r, index);
+    }
     if (out.size() >= 64 * 1024) {
       sink(out);
       out.clear();

@@ -106,7 +106,8 @@ Breakdowns compute_breakdowns(const BoardSet& g_files, bool partner_named) {
     }
     add_to(d.vulnerability[vulnerable_for_player(r.vulnerable, r.player_seat)], b, r);
     if (d.by_partner) add_to(partners[records.name(r, (r.player_seat + 2) % 4)], b, r);
-    if (d.files.empty() || d.files.back().file != r.file) d.files.push_back({r.file, {}});
+    const std::uint32_t file = records.file_of(static_cast<std::uint32_t>(i));
+    if (d.files.empty() || d.files.back().file != file) d.files.push_back({file, {}});
     add_to(d.files.back().row, b, r);
 
     running += b.imps;

@@ -39,10 +39,10 @@ void BoardSet::add_record(const LinFile& file, std::size_t h, const std::string&
     f.event = pooled(rs.text, file.event);
     f.event_length = static_cast<std::uint32_t>(file.event.size());
     rs.files.push_back(f);
+    rs.file_first.push_back(static_cast<std::uint32_t>(rs.boards.size()));
   }
   BoardRecord r;
   const auto index = static_cast<std::uint32_t>(rs.boards.size());
-  r.file = static_cast<std::uint32_t>(rs.files.size() - 1);
   r.board = pooled(rs.text, extras.board);
   r.board_length = static_cast<std::uint8_t>(std::min<std::size_t>(extras.board.size(), 255));
   // The names of a table are kept once while they stay the same from board to board.
@@ -90,9 +90,14 @@ void BoardSet::add_record(const LinFile& file, std::size_t h, const std::string&
   r.result = table_result(c);
   r.other = extras.other;
   r.other_vulnerable = extras.other_vulnerable;
-  r.played = static_cast<std::uint32_t>(rs.play.size());
-  r.num_played = static_cast<std::uint8_t>(std::min<std::size_t>(extras.play.size(), 52));
-  rs.play.append(reinterpret_cast<const char*>(extras.play.data()), r.num_played);
+  if (!extras.play.empty() || !rs.played.empty()) {
+    // Every record from the first with its play on has its offset, so that each one's cards
+    // end where the next one's begin.
+    rs.played.resize(index, static_cast<std::uint32_t>(rs.play.size()));
+    rs.played.push_back(static_cast<std::uint32_t>(rs.play.size()));
+    rs.play.append(reinterpret_cast<const char*>(extras.play.data()),
+                   std::min<std::size_t>(extras.play.size(), 52));
+  }
   r.imps = imps;
   rs.boards.push_back(r);
 }

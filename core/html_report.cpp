@@ -652,13 +652,13 @@ void append_swing_table(std::string& out, const char* title, const std::vector<s
     const BoardRecord& r = records.boards[i];
     shown[i] = true;
     out += "<tr data-file=\"";
-    append_escaped(out, records.file_name(r));
+    append_escaped(out, records.file_name(records.file_of(i)));
     out += "\" data-board=\"";
     append_escaped(out, records.board_number(r));
     out += "\" data-i=\"";
     append_int(out, i);
     out += "\"><td>";
-    append_escaped(out, records.file_name(r));
+    append_escaped(out, records.file_name(records.file_of(i)));
     out += "<td>";
     append_escaped(out, records.board_number(r));
     out += "<td>";
@@ -1039,20 +1039,22 @@ void HtmlReport::write_island() {
   for (std::size_t i = 0; i < shown_.size(); ++i) {
     if (!shown_[i]) continue;
     const BoardRecord& r = records.boards[i];
-    if (file_of[r.file] == UINT32_MAX) {
-      file_of[r.file] = static_cast<std::uint32_t>(files.size());
-      files.push_back(r.file);
+    const std::uint32_t file = records.file_of(static_cast<std::uint32_t>(i));
+    if (file_of[file] == UINT32_MAX) {
+      file_of[file] = static_cast<std::uint32_t>(files.size());
+      files.push_back(file);
     }
     if (table_of[r.table] == UINT32_MAX) {
       table_of[r.table] = static_cast<std::uint32_t>(tables.size());
       tables.push_back(r.table);
-      table_file.push_back(file_of[r.file]);  // a table's boards all come from one file
+      table_file.push_back(file_of[file]);  // a table's boards all come from one file
     }
   }
   out += "<pre id=\"board-data\" hidden>{\"f\":[";
   for (std::size_t f = 0; f < files.size(); ++f) {
     if (f > 0) out += ',';
     append_island_string(out, records.file_name(files[f]));
+    out_.flush_if_full();
   }
   out += "],\n\"t\":[";
   for (std::size_t t = 0; t < tables.size(); ++t) {
@@ -1065,6 +1067,7 @@ void HtmlReport::write_island() {
       append_island_string(out, records.names[names[s]]);
     }
     out += ']';
+    out_.flush_if_full();
   }
   out += "],\n\"d\":[";
   std::int64_t last = 0;
@@ -1075,6 +1078,7 @@ void HtmlReport::write_island() {
     first = false;
     append_int(out, static_cast<std::int64_t>(i) - last);
     last = static_cast<std::int64_t>(i);
+    out_.flush_if_full();
   }
   out += "],\n\"b\":[";
   first = true;

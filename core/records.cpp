@@ -103,30 +103,30 @@ void BoardRecords::expect(std::size_t expected) {
   if (now == 0 || expected <= now) return;
   const auto grow = [&](auto& pool) {
     const double per_board = static_cast<double>(pool.size()) / static_cast<double>(now);
-    pool.reserve(static_cast<std::size_t>(per_board * static_cast<double>(expected) * 1.1) + 64);
+    pool.reserve(static_cast<std::size_t>(per_board * static_cast<double>(expected)) + 64);
   };
   grow(text);
   grow(calls);
   grow(play);
   grow(tables);
-  grow(files);
 }
 
 void BoardRecords::append(BoardRecords&& other) {
   const auto record_offset = static_cast<std::uint32_t>(boards.size());
-  const auto file_offset = static_cast<std::uint32_t>(files.size());
   const auto text_offset = static_cast<std::uint32_t>(text.size());
   const auto table_offset = static_cast<std::uint32_t>(tables.size());
   const auto call_offset = static_cast<std::uint32_t>(calls.size());
   const auto play_offset = static_cast<std::uint32_t>(play.size());
   for (BoardRecord r : other.boards) {
-    r.file += file_offset;
     r.board += text_offset;
     r.table += table_offset;
     r.calls += call_offset;
-    r.played += play_offset;
     boards.push_back(r);
   }
+  for (const std::uint32_t first : other.file_first) file_first.push_back(first + record_offset);
+  // The records before the other's that have no play of their own get empty ones.
+  if (!other.played.empty()) played.resize(record_offset, play_offset);
+  for (const std::uint32_t offset : other.played) played.push_back(offset + play_offset);
   for (RecordFile f : other.files) {
     f.path += text_offset;
     f.event += text_offset;
@@ -150,6 +150,18 @@ void BoardRecords::append(BoardRecords&& other) {
     odd_leads.emplace_back(record + record_offset, std::move(lead));
   }
   other = BoardRecords();
+}
+
+std::uint32_t BoardRecords::file_of(std::uint32_t index) const {
+  const auto after = std::upper_bound(file_first.begin(), file_first.end(), index);
+  return static_cast<std::uint32_t>(after - file_first.begin()) - 1;
+}
+
+std::string_view BoardRecords::cards_played(std::uint32_t index) const {
+  if (index >= played.size()) return {};
+  const std::uint32_t end =
+      index + 1 < played.size() ? played[index + 1] : static_cast<std::uint32_t>(play.size());
+  return std::string_view(play).substr(played[index], end - played[index]);
 }
 
 std::string BoardRecords::lead(std::uint32_t index) const {

@@ -30,11 +30,12 @@ using TableNames = std::array<std::string, 4>;
 // declarer's tricks when 6 + level + result lies in 0..13.
 struct TableResult {
   enum class Kind : std::uint8_t { kNone, kPassedOut, kContract };
-  Kind kind = Kind::kNone;
-  std::uint8_t level = 0;
+  // Four bytes, since every board record holds two.
+  Kind kind : 2 = Kind::kNone;
+  std::uint8_t level : 3 = 0;
+  std::uint8_t doubled : 2 = 0;  // 0, 1 doubled, 2 redoubled
   char strain = 0;
   std::int8_t declarer = -1;  // a Seat
-  std::uint8_t doubled = 0;   // 0, 1 doubled, 2 redoubled
   std::int8_t tricks = -1;    // -1 when not known
 
   bool is_contract() const { return kind == Kind::kContract; }
@@ -99,7 +100,7 @@ struct ReadOptions {
 // A counted board as the board lists, the swings and the export show it. Kept small, since a
 // folder may hold a million boards: the texts and the calls live in BoardRecords' pools.
 struct BoardRecord {
-  std::uint32_t file = 0;   // index in BoardRecords::files
+  float imps = 0;           // for the player's side: North-South's IMPs times the side's sign
   std::uint32_t board = 0;  // the board's number as written: offset in BoardRecords::text
   std::uint32_t table = 0;  // the names at the table: index in BoardRecords::tables
   std::uint32_t calls = 0;  // offset of the auction in BoardRecords::calls
@@ -115,9 +116,6 @@ struct BoardRecord {
   TableResult result;
   TableResult other;
   Vulnerable other_vulnerable = Vulnerable::kNone;
-  std::uint8_t num_played = 0;  // cards in BoardRecords::play from `played`
-  std::uint32_t played = 0;
-  float imps = 0;  // for the player's side: North-South's IMPs times the side's sign
 
   static constexpr std::uint8_t kDealValid = 1;
   static constexpr std::uint8_t kOddLead = 2;
@@ -125,6 +123,7 @@ struct BoardRecord {
 
   bool deal_valid() const { return flags & kDealValid; }
 };
+static_assert(sizeof(BoardRecord) <= 48, "a million records must fit in little memory");
 
 // A call of a record's auction: its index (0..37, as the report converts it) and whether it was
 // alerted.
@@ -146,6 +145,8 @@ struct RecordFile {
 struct BoardRecords {
   std::deque<BoardRecord> boards;
   std::vector<RecordFile> files;
+  std::vector<std::uint32_t> file_first;           // each file's first record
+  std::vector<std::uint32_t> played;               // each record's cards in `play`, where kept
   std::string text;                                  // board numbers, file names and events
   std::deque<std::string> names;                     // every name once
   std::vector<std::array<std::uint32_t, 4>> tables;  // the names at a table, by seat
@@ -175,7 +176,8 @@ struct BoardRecords {
   std::string_view name(const BoardRecord& r, Seat seat) const {
     return names[tables[r.table][seat]];
   }
-  std::string_view file_name(const BoardRecord& r) const { return file_name(r.file); }
+  // The file of record `index`.
+  std::uint32_t file_of(std::uint32_t index) const;
   std::string_view file_name(std::uint32_t file) const {
     return std::string_view(text).substr(files[file].path, files[file].path_length);
   }
@@ -185,9 +187,8 @@ struct BoardRecords {
   std::string_view auction(const BoardRecord& r) const {
     return std::string_view(calls).substr(r.calls, r.num_calls);
   }
-  std::string_view cards_played(const BoardRecord& r) const {
-    return std::string_view(play).substr(r.played, r.num_played);
-  }
+  // The cards played on record `index`, where kept: a byte each.
+  std::string_view cards_played(std::uint32_t index) const;
   // The lead as written, upper-cased: "SK"; empty without one.
   std::string lead(std::uint32_t index) const;
   // The explanations of record `index`'s calls, by position.
