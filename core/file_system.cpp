@@ -7,6 +7,8 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <new>
 #include <random>
 #include <system_error>
@@ -198,6 +200,46 @@ bool close_written(std::FILE* f, bool durable) {
   return ok;
 }
 
+// A file written through the C library: a new file beside its target, or a device written in
+// place. `finish` makes a written new file the target's; `discard` removes it.
+class StdioOutput : public OutputFile {
+ public:
+  StdioOutput(std::FILE* f, std::string path, bool in_place, std::function<Status()> finish,
+              std::function<void()> discard)
+      : f_(f),
+        path_(std::move(path)),
+        in_place_(in_place),
+        finish_(std::move(finish)),
+        discard_(std::move(discard)) {}
+
+  ~StdioOutput() override {
+    if (!f_) return;
+    std::fclose(f_);
+    if (!in_place_ && discard_) discard_();
+  }
+
+  void write(std::string_view piece) override { written_ = written_ && write_piece(f_, piece); }
+
+  Status commit() override {
+    std::FILE* const f = f_;
+    f_ = nullptr;
+    const bool closed = close_written(f, !in_place_);
+    if (!closed || !written_) {
+      if (!in_place_ && discard_) discard_();
+      return Status::Error(Status::Code::kIoError, path_, kCannotWriteOutput);
+    }
+    return in_place_ ? Status::Ok() : finish_();
+  }
+
+ private:
+  std::FILE* f_;
+  std::string path_;
+  bool in_place_;
+  bool written_ = true;
+  std::function<Status()> finish_;
+  std::function<void()> discard_;
+};
+
 #ifdef _WIN32
 
 // The folder part of `path` ("." when there is none), and the name after it.
@@ -259,15 +301,12 @@ bool is_device(const std::string& path) {
 
 }  // namespace
 
-Status SystemFileSystem::write_file(const std::string& path, WriteMode mode,
-                                    const TextProducer& produce) {
+Status SystemFileSystem::open_output(const std::string& path, WriteMode mode,
+                                     std::unique_ptr<OutputFile>& output) {
   // Text mode turns each line feed into a carriage return and a line feed as it is written.
   const int translation = mode == WriteMode::kText ? _O_TEXT : _O_BINARY;
   const auto cannot_open = [&] {
     return Status::Error(Status::Code::kIoError, path, kCannotOpenOutput);
-  };
-  const auto cannot_write = [&] {
-    return Status::Error(Status::Code::kIoError, path, kCannotWriteOutput);
   };
   const auto [folder, name] = split_path(path);
   if (name.empty()) return cannot_open();
@@ -280,9 +319,8 @@ Status SystemFileSystem::write_file(const std::string& path, WriteMode mode,
   if (is_device(path)) {
     std::FILE* f = std::fopen(path.c_str(), mode == WriteMode::kText ? "w" : "wb");
     if (!f) return cannot_open();
-    bool written = true;
-    produce([&](std::string_view piece) { written = written && write_piece(f, piece); });
-    return close_written(f, false) && written ? Status::Ok() : cannot_write();
+    output = std::make_unique<StdioOutput>(f, path, true, nullptr, nullptr);
+    return Status::Ok();
   }
 
   // As elsewhere, the text goes to a new file beside the target that replaces it once complete
@@ -304,19 +342,18 @@ Status SystemFileSystem::write_file(const std::string& path, WriteMode mode,
     }
   }
   if (!f) return cannot_open();
-  bool written = true;
-  produce([&](std::string_view piece) { written = written && write_piece(f, piece); });
-  if (!close_written(f, true) || !written) {
-    DeleteFileA(temp.c_str());
-    return cannot_write();
-  }
-  // The rename that replaces the target, written through to the disk before it returns.
-  if (!MoveFileExA(temp.c_str(), path.c_str(),
-                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    DeleteFileA(temp.c_str());
-    return cannot_open();
-  }
-  remove_stale_temps(folder, prefix);
+  const auto finish = [path, temp, folder = folder, prefix, cannot_open]() -> Status {
+    // The rename that replaces the target, written through to the disk before it returns.
+    if (!MoveFileExA(temp.c_str(), path.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      DeleteFileA(temp.c_str());
+      return cannot_open();
+    }
+    remove_stale_temps(folder, prefix);
+    return Status::Ok();
+  };
+  output = std::make_unique<StdioOutput>(f, path, false, finish,
+                                         [temp] { DeleteFileA(temp.c_str()); });
   return Status::Ok();
 }
 
@@ -361,16 +398,16 @@ void remove_stale_temps(const fs::path& folder, const std::string& prefix) {
 
 }  // namespace
 
-Status SystemFileSystem::write_file(const std::string& path, WriteMode mode,
-                                    const TextProducer& produce) {
+Status SystemFileSystem::open_output(const std::string& path, WriteMode mode,
+                                     std::unique_ptr<OutputFile>& output) {
   // Text and bytes are the same here.
   const char* const create = mode == WriteMode::kText ? "wx" : "wbx";
   const char* const overwrite = mode == WriteMode::kText ? "w" : "wb";
   std::error_code ec;
-  const auto cannot_open = [&] {
+  const auto cannot_open = [path] {
     return Status::Error(Status::Code::kIoError, path, kCannotOpenOutput);
   };
-  const auto cannot_write = [&] {
+  const auto cannot_write = [path] {
     return Status::Error(Status::Code::kIoError, path, kCannotWriteOutput);
   };
   if (path.empty()) return cannot_open();
@@ -387,9 +424,8 @@ Status SystemFileSystem::write_file(const std::string& path, WriteMode mode,
   if (fs::exists(existing) && !fs::is_regular_file(existing)) {
     std::FILE* f = std::fopen(target.string().c_str(), overwrite);
     if (!f) return cannot_open();
-    bool written = true;
-    produce([&](std::string_view piece) { written = written && write_piece(f, piece); });
-    return close_written(f, false) && written ? Status::Ok() : cannot_write();
+    output = std::make_unique<StdioOutput>(f, path, true, nullptr, nullptr);
+    return Status::Ok();
   }
 
   // The text goes to a new file beside the target and replaces it only when it is complete and
@@ -405,26 +441,61 @@ Status SystemFileSystem::write_file(const std::string& path, WriteMode mode,
     if (!f && !fs::is_directory(folder, ec)) break;
   }
   if (!f) return cannot_open();
-  bool written = true;
-  produce([&](std::string_view piece) { written = written && write_piece(f, piece); });
-  if (!close_written(f, true) || !written) {
-    fs::remove(temp, ec);
-    return cannot_write();
-  }
-  // The new report keeps the access rights of the one it replaces.
-  if (fs::is_regular_file(existing)) fs::permissions(temp, existing.permissions(), ec);
-  fs::rename(temp, target, ec);
-  if (ec) {
+  const auto finish = [=]() -> Status {
+    std::error_code ec;
+    // The new report keeps the access rights of the one it replaces.
+    if (fs::is_regular_file(existing)) fs::permissions(temp, existing.permissions(), ec);
+    fs::rename(temp, target, ec);
+    if (ec) {
+      std::error_code ignored;
+      fs::remove(temp, ignored);
+      return cannot_open();
+    }
+    // Only now is the new name lasting; a folder that cannot be flushed may lose it in a power
+    // cut.
+    if (!flush_folder(folder)) return cannot_write();
+    remove_stale_temps(folder, prefix);
+    return Status::Ok();
+  };
+  output = std::make_unique<StdioOutput>(f, path, false, finish, [temp] {
     std::error_code ignored;
     fs::remove(temp, ignored);
-    return cannot_open();
-  }
-  // Only now is the new name lasting; a folder that cannot be flushed may lose it in a power cut.
-  if (!flush_folder(folder)) return cannot_write();
-  remove_stale_temps(folder, prefix);
+  });
   return Status::Ok();
 }
 
 #endif
+
+Status SystemFileSystem::write_file(const std::string& path, WriteMode mode,
+                                    const TextProducer& produce) {
+  std::unique_ptr<OutputFile> output;
+  const Status opened = open_output(path, mode, output);
+  if (!opened.ok()) return opened;
+  produce([&](std::string_view piece) { output->write(piece); });
+  return output->commit();
+}
+
+// An output that gathers the text and hands it to write_file when committed.
+class GatheredOutput : public OutputFile {
+ public:
+  GatheredOutput(FileSystem& files, std::string path, WriteMode mode)
+      : files_(files), path_(std::move(path)), mode_(mode) {}
+  void write(std::string_view piece) override { text_ += piece; }
+  Status commit() override {
+    return files_.write_file(path_, mode_, [&](const TextSink& sink) { sink(text_); });
+  }
+
+ private:
+  FileSystem& files_;
+  std::string path_;
+  WriteMode mode_;
+  std::string text_;
+};
+
+Status FileSystem::open_output(const std::string& path, WriteMode mode,
+                               std::unique_ptr<OutputFile>& output) {
+  output = std::make_unique<GatheredOutput>(*this, path, mode);
+  return Status::Ok();
+}
 
 }  // namespace dravenor

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,17 @@ using TextProducer = std::function<void(const TextSink& sink)>;
 // How a report file is written: as the bytes given, or as text, where the platform's line end
 // replaces each line feed (carriage return and line feed on Windows, the line feed elsewhere).
 enum class WriteMode { kBytes, kText };
+
+// A file being written: its text replaces the target's only when committed, and one that is
+// dropped uncommitted leaves the target as it was.
+class OutputFile {
+ public:
+  virtual ~OutputFile() = default;
+  // Appends `piece`. A write that fails is told by commit.
+  virtual void write(std::string_view piece) = 0;
+  // Makes the text written the target's, on disk; fails as FileSystem::write_file fails.
+  virtual Status commit() = 0;
+};
 
 class FileSystem {
  public:
@@ -46,6 +58,12 @@ class FileSystem {
   virtual Status write_file(const std::string& path, WriteMode mode,
                             const TextProducer& produce) = 0;
 
+  // Opens `path` for writing in `mode`, as write_file writes it, for a text that comes in pieces
+  // over a while; fails as write_file fails to open. Unless a file system does better, the text
+  // is gathered and handed to write_file when committed.
+  virtual Status open_output(const std::string& path, WriteMode mode,
+                             std::unique_ptr<OutputFile>& output);
+
   // `path` as the report's heading names it: absolute where the platform can tell.
   virtual std::string absolute_path(const std::string& path) { return path; }
 };
@@ -61,6 +79,8 @@ class SystemFileSystem : public FileSystem {
   // folder is flushed after the rename. A device or a pipe is written in place. Temporary files
   // that a killed run of ours left beside the target are removed once they are an hour old.
   Status write_file(const std::string& path, WriteMode mode, const TextProducer& produce) override;
+  Status open_output(const std::string& path, WriteMode mode,
+                     std::unique_ptr<OutputFile>& output) override;
   std::string absolute_path(const std::string& path) override;
 };
 
