@@ -740,10 +740,11 @@ def read_team_match(name, data, first, last, options, records):
                                         options.opponents)
             if rec.seat == 4:
                 continue
-            sv_here = table.sv if table.sv is not None else (
-                other_table.sv if other_table is not None else None)
-            sv_there = (other_table.sv if other_table is not None and other_table.sv is not None
-                        else sv_here)
+            # Each table is scored with its own vulnerability (its first `sv`; none without one),
+            # or with the other table's when it is not in the file.
+            sv_here = table.sv if table.sv is not None else b''
+            sv_there = (other_table.sv if other_table.sv is not None else b'') \
+                if other_table is not None else sv_here
             rec.file, rec.event, rec.board, rec.room = name, event, table.board, room
             rec.vulnerable = vulnerability_of(sv_here)
             if table.md:
@@ -1320,9 +1321,21 @@ def compare_swings(report, records, diffs):
         if not isinstance(boards, list):
             diffs.add('JSON swings.%s: %r' % (key, boards))
             continue
-        if len(boards) != len(mine):
-            diffs.add('JSON swings.%s: %d boards, the reference has %d'
-                      % (key, len(boards), len(mine)))
+        def ident(board):
+            return '%s/%s%s %s' % (board.get('file'), board.get('board'),
+                                   '/' + board['room'] if board.get('room') else '',
+                                   shortest_f32(f32(board['imps']))
+                                   if isinstance(board.get('imps'), (int, float)) else
+                                   board.get('imps'))
+        got_ids = [ident(g) if isinstance(g, dict) else repr(g) for g in boards]
+        want_ids = [ident(rec.json_board()) for rec in mine]
+        if len(boards) != len(mine) or any(
+                isinstance(g, dict) and (g.get('file'), g.get('board'), g.get('room')) !=
+                (w['file'], w['board'], w['room'])
+                for g, w in zip(boards, (rec.json_board() for rec in mine))):
+            diffs.add('JSON swings.%s: the boards %s, the reference has %s'
+                      % (key, ', '.join(got_ids), ', '.join(want_ids)))
+            return
         for i, (g, rec) in enumerate(zip(boards, mine)):
             compare_board('JSON swings.%s[%d]' % (key, i), g, rec, diffs)
 
@@ -1429,7 +1442,7 @@ def expand_calls(tokens):
     return calls, notes
 
 
-def check_pbn(path, records, diffs):
+def check_pbn(path, records, diffs, legal_play):
     with open(path, 'rb') as f:
         data = f.read()
     games = read_pbn(data, diffs)
@@ -1437,6 +1450,9 @@ def check_pbn(path, records, diffs):
         diffs.add('PBN: %d games, the CSV has %d boards' % (len(games), len(records)))
     for game, rec in zip(games, records):
         check_pbn_game(game, rec, diffs)
+        if legal_play and rec.cards and laid_out_play(rec) is None:
+            diffs.add('PBN %s: the board\'s cards do not fit its deal and contract'
+                      % describe(rec))
 
 
 def check_pbn_game(game, rec, diffs):
@@ -1453,8 +1469,9 @@ def check_pbn_game(game, rec, diffs):
     values = rec.fields()
 
     def expect(tag, want):
+        # An export writes every mandatory tag; "?" stands for a value the board does not give.
         got = game.tag(tag)
-        if got != want:
+        if got != want and not (want == '' and got == '?'):
             diffs.add('%s: [%s %s], expected %s' % (where, tag, json.dumps(got), json.dumps(want)))
 
     unknown = '?'
@@ -1469,13 +1486,15 @@ def check_pbn_game(game, rec, diffs):
             diffs.add('%s: [Board %s], expected %d' % (where, json.dumps(got), board))
     for tag, seat in (('West', 3), ('North', 0), ('East', 1), ('South', 2)):
         expect(tag, text(rec.names[seat]))
-    if rec.dealer is not None:
-        expect('Dealer', SEATS[rec.dealer])
+    expect('Dealer', SEATS[rec.dealer] if rec.dealer is not None else '')
     expect('Vulnerable', rec.vulnerable)
     if rec.hands is not None:
+        # The deal begins with the dealer's hand (North's when there is no dealer).
         first = rec.dealer if rec.dealer is not None else 0
         expect('Deal', SEATS[first] + ':' + ' '.join(hand_text(rec.hands[(first + i) % 4])
                                                      for i in range(4)))
+    else:
+        expect('Deal', '')
     r = rec.result
     if r.passed:
         expect('Contract', 'Pass')
@@ -1503,10 +1522,14 @@ def check_pbn_game(game, rec, diffs):
 
 
 def check_pbn_auction(where, game, rec, diffs):
-    if not rec.auction:
-        if game.tag('Auction') is not None and any(game.sections.get('Auction', [])):
+    if not rec.auction or rec.dealer is None:
+        # Without a dealer the calls have no seats to go to, so the export may leave them out.
+        if not rec.auction and any(game.sections.get('Auction', [])):
             diffs.add('%s: an Auction section for a board without calls' % where)
-        return
+        if rec.dealer is None and game.tag('Auction') is None:
+            return
+        if not rec.auction:
+            return
     if game.tag('Auction') is None:
         diffs.add('%s: no Auction section' % where)
         return
@@ -1542,6 +1565,43 @@ def check_pbn_auction(where, game, rec, diffs):
                           % (where, name, note_texts[notes[i]], text(bid.explanation)))
 
 
+def laid_out_play(rec):
+    """The Play section the board's cards make, as lines of four columns from the opening
+    leader, with "*" after them when the play stops before the thirteenth trick; None when the
+    cards do not fit the deal (a card that is not in the hand of the seat to play)."""
+    r = rec.result
+    if rec.hands is None or not r.real():
+        return None
+    trump = chr(r.strain) if r.strain != ord('N') else None
+    opening_leader = (r.declarer_seat() + 1) % 4
+    hands = [set(h) for h in rec.hands]
+    lines, trick, leader = [], {}, opening_leader
+    cards = [c.decode('latin-1').upper() for c in rec.cards[:52]]
+    for card in cards:
+        seat = (leader + len(trick)) % 4
+        if card not in hands[seat]:
+            return None
+        hands[seat].discard(card)
+        trick[seat] = card
+        if len(trick) == 4:
+            led = trick[leader][0]
+
+            def strength(seat_card):
+                c = seat_card[1]
+                rank = RANKS.index(c[1])
+                if trump and c[0] == trump:
+                    return (2, -rank)
+                return (1 if c[0] == led else 0, -rank)
+            winner = max(trick.items(), key=strength)[0]
+            lines.append(' '.join(trick[(opening_leader + i) % 4] for i in range(4)))
+            trick, leader = {}, winner
+    if trick:
+        lines.append(' '.join(trick.get((opening_leader + i) % 4, '-') for i in range(4)))
+    if len(cards) < 52:
+        lines.append('*')
+    return lines
+
+
 def check_pbn_play(where, game, rec, diffs):
     has_play = game.tag('Play') is not None
     r = rec.result
@@ -1549,57 +1609,43 @@ def check_pbn_play(where, game, rec, diffs):
         if has_play:
             diffs.add('%s: a Play section for a board without cards' % where)
         return
-    if not has_play:
-        if r.real():
-            diffs.add('%s: no Play section, the board has %d cards' % (where, len(rec.cards)))
+    want = laid_out_play(rec)
+    if want is None:
+        # Without a valid deal, a contract, or cards that fit the deal, the cards cannot all be
+        # laid out in the seats' columns: what the export shows of them must still be in the
+        # hands of their columns.
+        if has_play and rec.hands is not None and game.tag('Play') in SEATS:
+            leader = SEATS.index(game.tag('Play'))
+            for line in game.sections.get('Play', []):
+                tokens = [t for t in line.split() if t != '*']
+                for column, card in enumerate(tokens):
+                    seat = (leader + column) % 4
+                    if card != '-' and card not in rec.hands[seat]:
+                        diffs.add('%s: the play line %r: %s is not in the %s hand'
+                                  % (where, line, card, SEATS[seat]))
+                        return
         return
-    leader = None
-    if r.real():
-        leader = (r.declarer_seat() + 1) % 4
-        if game.tag('Play') != SEATS[leader]:
-            diffs.add('%s: [Play %s], expected the opening leader %s'
-                      % (where, json.dumps(game.tag('Play')), SEATS[leader]))
-    elif game.tag('Play') in SEATS:
-        leader = SEATS.index(game.tag('Play'))
-    lines = game.sections.get('Play', [])
-    stopped = bool(lines) and lines[-1].split()[-1:] == ['*']
-    tokens_by_trick = []
-    for line in lines:
-        tokens = line.split()
-        if tokens and tokens[-1] == '*':
-            tokens = tokens[:-1]
-            if not tokens:
-                continue
-        if len(tokens) != 4:
-            diffs.add('%s: the play line %r has not four cards' % (where, line))
-            return
-        tokens_by_trick.append(tokens)
-    cards = [c.decode('latin-1').upper() for c in rec.cards]
-    full = len(cards) >= 52
-    if stopped == full:
-        diffs.add('%s: the play %s "*", the board has %d cards'
-                  % (where, 'ends in' if stopped else 'does not end in', len(cards)))
-    want_tricks = (len(cards) + 3) // 4
-    if len(tokens_by_trick) != min(want_tricks, 13):
-        diffs.add('%s: %d tricks in the Play section, the board has %d cards'
-                  % (where, len(tokens_by_trick), len(cards)))
+    if not has_play:
+        diffs.add('%s: no Play section, the board has %d cards' % (where, len(rec.cards)))
+        return
+    leader = (r.declarer_seat() + 1) % 4
+    if game.tag('Play') != SEATS[leader]:
+        diffs.add('%s: [Play %s], expected the opening leader %s'
+                  % (where, json.dumps(game.tag('Play')), SEATS[leader]))
+    got = game.sections.get('Play', [])
+    if got != want:
+        first = next((i for i, (a, b) in enumerate(zip(got, want)) if a != b),
+                     min(len(got), len(want)))
+        diffs.add('%s: Play line %d reads %r, expected %r (%d lines, expected %d)'
+                  % (where, first + 1, got[first] if first < len(got) else None,
+                     want[first] if first < len(want) else None, len(got), len(want)))
+        return
+    # What the laid-out play shows, said once more as the export promises it: the lead heads
+    # the leader's column of the first trick, and every card is in the hand of its column.
     lead = rec.lead.decode('latin-1').upper()
-    if leader is not None and tokens_by_trick and tokens_by_trick[0][0] != lead:
+    if want[0].split()[0] != lead:
         diffs.add("%s: the first card in the leader's column is %s, the lead is %s"
-                  % (where, tokens_by_trick[0][0], lead))
-    for t, tokens in enumerate(tokens_by_trick):
-        played = [c for c in tokens if c != '-']
-        want = cards[4 * t:4 * t + 4]
-        if sorted(played) != sorted(want):
-            diffs.add('%s: trick %d holds %r, the board played %r' % (where, t + 1, tokens, want))
-            return
-        if rec.hands is not None and leader is not None:
-            for column, card in enumerate(tokens):
-                seat = (leader + column) % 4
-                if card != '-' and card not in rec.hands[seat]:
-                    diffs.add('%s: trick %d: %s in the %s column is not in that hand'
-                              % (where, t + 1, card, SEATS[seat]))
-                    return
+                  % (where, want[0].split()[0], lead))
 
 
 # ---------------------------------------------------------------------------------------------
@@ -1614,6 +1660,9 @@ def main(argv):
     parser.add_argument('--json', required=True)
     parser.add_argument('--csv', required=True)
     parser.add_argument('--pbn')
+    parser.add_argument('--legal-play', action='store_true',
+                        help='every board with cards has a play that fits its deal (for '
+                        'generated folders)')
     args = parser.parse_args(argv)
     for path in [args.lin_dir, args.json, args.csv] + ([args.pbn] if args.pbn else []):
         if not os.path.exists(path):
@@ -1635,7 +1684,7 @@ def main(argv):
     compare_swings(report, records, diffs)
     compare_breakdowns(report, breakdowns(records, bool(args.partner)), diffs)
     if args.pbn:
-        check_pbn(args.pbn, records, diffs)
+        check_pbn(args.pbn, records, diffs, args.legal_play)
     if diffs:
         shown = diffs.items[:Differences.LIMIT]
         print('reference_boards: %d differences for %s in %s%s:'
