@@ -521,7 +521,8 @@ class Record:
             elif column == 'board':
                 out.append(text(self.board))
             elif column == 'imps':
-                out.append(shortest_f32(v))
+                # A score past the float range has no decimal form: empty, as the JSON's null.
+                out.append(shortest_f32(v) if math.isfinite(v) else '')
             else:
                 out.append(str(v))
         return out
