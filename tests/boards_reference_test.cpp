@@ -271,7 +271,8 @@ void write_damaged_pairs(const fs::path& folder, std::uint64_t seed) {
   }
   write_file(folder / "a,\"q\".lin", results.text());
 
-  write_file(folder / "J\xe4rvi.lin", generator.file_text(3));
+  const std::string last = generator.file_text(3);
+  write_file(folder / "J\xe4rvi.lin", last.substr(0, last.size() - 1));  // no last line end
   write_file(folder / "crafted.lin", crafted_auctions());
 }
 

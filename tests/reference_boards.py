@@ -537,17 +537,16 @@ class Options:
         self.player, self.partner, self.opponents, self.teams = player, partner, opponents, teams
 
 
-def read_lines(data, last_line_too):
-    lines = data.split(b'\n')
-    if not last_line_too:
-        lines = lines[:-1]
-    return [line[:-1] if line.endswith(b'\r') else line for line in lines]
+def read_lines(data):
+    """The lines of a file, each without its line end (LF, or CR LF)."""
+    return [line[:-1] if line.endswith(b'\r') else line for line in data.split(b'\n')]
 
 
 def read_pairs(name, data, options, records):
     """An IMP pairs event (one line per board). Returns the kind: 'imp_pairs' or 'other'."""
     num_boards, boards, k, event = 0, [], 0, b''
-    for line in read_lines(data, False):
+    # Every line is read, the last one too when no line feed ends it.
+    for line in read_lines(data):
         f = split_fields(line, b'|')
         if not f:
             continue
@@ -631,7 +630,7 @@ def read_pairs_board(rec, f, options):
 
 def tag_value_pairs(data):
     """A team match file as tag and value pairs: each line split at single `|`, pieces paired."""
-    for line in read_lines(data, True):
+    for line in read_lines(data):
         pieces = line.split(b'|')
         for i in range(0, len(pieces) - 1, 2):
             yield pieces[i], pieces[i + 1]
@@ -677,10 +676,12 @@ def read_team_match(name, data, first, last, options, records):
         if tag == b'qx':
             close(current)
             current = None
+            # A table's id is its room's letter and the board's number, up to the first comma;
+            # any other `qx` ends the table before it and begins none.
             qx = value.split(b',')[0]
-            digits = re.match(rb'[0-9]*', qx[1:]).group(0)
+            digits = qx[1:]
             room = {b'o': 'open', b'c': 'closed'}.get(qx[:1])
-            if room and digits:
+            if room and re.fullmatch(rb'[0-9]+', digits):
                 key = (int(digits), room)
                 if key not in tables:
                     current = Table(room, int(digits))
@@ -711,8 +712,10 @@ def read_team_match(name, data, first, last, options, records):
     close(current)
 
     count = last - first + 1
-    if rs is None or len(rs) != 2 * count:
-        raise Broken('the results line does not hold two results for each board')
+    if rs is None:  # without results no board counts
+        return
+    if len(rs) != 2 * count:
+        raise Broken('rs size %d 2*num_boards=%d' % (len(rs), 2 * count))
     results = []
     for token in rs:
         if token == b'':
@@ -1485,6 +1488,8 @@ def check_pbn_game(game, rec, diffs):
         got = game.tag('Board')
         if got is None or not got.isdigit() or int(got) != board:
             diffs.add('%s: [Board %s], expected %d' % (where, json.dumps(got), board))
+    else:
+        expect('Board', '')
     for tag, seat in (('West', 3), ('North', 0), ('East', 1), ('South', 2)):
         expect(tag, text(rec.names[seat]))
     expect('Dealer', SEATS[rec.dealer] if rec.dealer is not None else '')
@@ -1499,6 +1504,7 @@ def check_pbn_game(game, rec, diffs):
     r = rec.result
     if r.passed:
         expect('Contract', 'Pass')
+        expect('Declarer', '')
     elif r.real():
         expect('Contract', '%d%s%s' % (r.level, 'NT' if r.strain == ord('N') else chr(r.strain),
                                        ['', 'X', 'XX'][r.doubled]))
