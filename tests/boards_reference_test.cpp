@@ -44,7 +44,7 @@ void expect_reference_agrees(const fs::path& folder, const Players& players, boo
                              const fs::path& out, bool legal_play = false) {
 #ifdef _WIN32
   GTEST_SKIP() << "the reference runs with the build machine's python3";
-#else
+#endif
   if (!fs::exists(kPython)) GTEST_SKIP() << kPython << " is missing";
   SystemFileSystem files;
   ReportOptions options;
@@ -72,11 +72,14 @@ void expect_reference_agrees(const fs::path& folder, const Players& players, boo
   if (legal_play) command += " --legal-play";
   command += " >" + quoted((out / "findings.txt").string()) + " 2>&1";
   const int status = std::system(command.c_str());
+#ifdef _WIN32
+  const int code = status;
+#else
   const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#endif
   const std::string findings = testing::slurp(out / "findings.txt");
   if (code == 77) GTEST_SKIP() << findings;
   EXPECT_EQ(code, 0) << "the reference's findings:\n" << findings;
-#endif
 }
 
 void write_file(const fs::path& path, const std::string& bytes) {
