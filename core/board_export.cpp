@@ -67,7 +67,7 @@ void result_columns(const TableResult& result, Vulnerable vulnerable, ColumnValu
 void board_row(const BoardRecords& records, std::uint32_t index, BoardRow& row) {
   const BoardRecord& r = records.boards[index];
   row = BoardRow();
-  row[0] = text_value(as_utf8(records.files[r.file].path));
+  row[0] = text_value(as_utf8(records.file_name(r)));
   row[1] = board_value(records.board_number(r));
   row[2] = r.room == 0 ? text_value("open") : r.room == 1 ? text_value("closed") : ColumnValue();
   row[3] = seat_value(r.dealer);
@@ -164,7 +164,7 @@ std::string pbn_call(CallIndex index) {
   if (index == kPassIndex) return "Pass";
   if (index == kDoubleIndex) return "X";
   if (index == kRedoubleIndex) return "XX";
-  std::string name = call_name(index);
+  std::string name(call_name(index));
   if (!name.empty() && name.back() == 'N') name += 'T';
   return name;
 }
@@ -248,7 +248,7 @@ void write_pbn(const BoardSet& g_files, const TextSink& sink) {
   for (std::uint32_t index = 0; index < n; ++index) {
     const BoardRecord& r = records.boards[index];
     out += "\r\n";
-    const std::string& event = records.files[r.file].event;
+    const std::string_view event = records.file_event(r.file);
     append_tag(out, "Event", event.empty() ? std::string("?") : as_utf8(event));
     append_tag(out, "Site", "?");
     append_tag(out, "Date", "?");

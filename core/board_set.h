@@ -63,6 +63,7 @@ using NameTally = std::map<std::string, std::uint64_t>;
 // A counted board whose cards are not 52 different ones, so that its notice can say where.
 struct InvalidDeal {
   std::uint32_t record = 0;  // its index in BoardSet::records
+  std::uint32_t file = 0;    // its file's index in BoardSet::invalid_deal_files
   std::int32_t number = 0;   // its board number in its file
 };
 
@@ -79,7 +80,8 @@ struct BoardSet {
   NameTally names;  // the names of the visited records, where the reading kept them
   // The counted boards' records, one for each of `boards`, where the reading kept them.
   BoardRecords records;
-  std::vector<InvalidDeal> invalid_deals;  // in record order
+  std::vector<InvalidDeal> invalid_deals;       // in record order
+  std::vector<std::string> invalid_deal_files;  // as messages name them
 
   // Appends the boards of `file` (known in messages as `path`, or by its own name when that is
   // empty) that count for the player (seat not 4), records 0 to num_boards - 1 as far as they
@@ -89,6 +91,10 @@ struct BoardSet {
   void add(const LinFile& file, const std::string& path = {});
   // Appends everything of `other`, which is left empty.
   void append(BoardSet&& other);
+  // Makes room for the boards of `files_total` files, judging by the files added so far, so
+  // that the boards and their records do not grow by doubling: a doubling holds the old and the
+  // new storage for a moment, three times what is kept.
+  void expect_files(std::size_t files_total);
   RunSummary summary() const { return {files, boards.size(), skipped}; }
   // The origin of board `index`, which has a call of an odd strain.
   const OddStrainOrigin* odd_strain_origin(std::uint32_t index) const;
@@ -97,7 +103,7 @@ struct BoardSet {
 
  private:
   void add_record(const LinFile& file, std::size_t h, const std::string& path, float imps);
-  std::uint32_t last_table_file_ = 0;
+  std::size_t first_record_ = 0;  // while a file is added: its first counted board
 };
 
 }  // namespace dravenor

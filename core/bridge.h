@@ -92,7 +92,7 @@ IndexedCall to_index(const Bid& bid);
 Bid bid_from_index(CallIndex index, Notifier& notices);
 
 // "1C".."7N", "P", "X", "XX"; the empty text for an index outside 0..37.
-std::string call_name(CallIndex index);
+std::string_view call_name(CallIndex index);
 
 // True when `auction` begins with the calls of `prefix` (alerts ignored).
 bool is_prefix_of(const Auction& prefix, const Auction& auction);

@@ -55,6 +55,38 @@ std::uint32_t Deal::holding(Seat seat, int suit) const {
   return ranks;
 }
 
+namespace {
+
+// What a character of a LIN hand is: a comma, a suit letter (0..3), a rank (2..14), or neither.
+struct HandCharacters {
+  static constexpr std::int8_t kComma = -2, kOther = -1;
+  std::int8_t suit[256];
+  std::int8_t rank[256];
+
+  constexpr HandCharacters() : suit{}, rank{} {
+    for (int c = 0; c < 256; ++c) {
+      suit[c] = kOther;
+      rank[c] = 0;
+    }
+    suit[static_cast<unsigned char>(',')] = kComma;
+    const char* const suits = "SHDC";
+    for (int s = 0; s < 4; ++s) {
+      suit[static_cast<unsigned char>(suits[s])] = static_cast<std::int8_t>(s);
+      suit[static_cast<unsigned char>(suits[s] - 'A' + 'a')] = static_cast<std::int8_t>(s);
+    }
+    const char* const ranks = "23456789TJQKA";
+    for (int r = 0; r < 13; ++r) {
+      rank[static_cast<unsigned char>(ranks[r])] = static_cast<std::int8_t>(r + 2);
+      if (ranks[r] >= 'A')
+        rank[static_cast<unsigned char>(ranks[r] - 'A' + 'a')] = static_cast<std::int8_t>(r + 2);
+    }
+  }
+};
+
+constexpr HandCharacters kHandCharacters;
+
+}  // namespace
+
 bool parse_lin_deal(std::string_view hands, Deal& deal) {
   // The hands come South, West, North, East.
   static constexpr Seat kSeatOfHand[4] = {kSouth, kWest, kNorth, kEast};
@@ -64,7 +96,9 @@ bool parse_lin_deal(std::string_view hands, Deal& deal) {
   std::size_t hand = 0;
   int suit = -1;
   for (const char c : hands) {
-    if (c == ',') {
+    const auto u = static_cast<unsigned char>(c);
+    const int s = kHandCharacters.suit[u];
+    if (s == HandCharacters::kComma) {
       if (++hand >= 4) {
         hand = 4;  // only empty hands may follow the fourth
       }
@@ -72,12 +106,11 @@ bool parse_lin_deal(std::string_view hands, Deal& deal) {
       continue;
     }
     if (hand >= 4) return false;
-    const int s = suit_index(c);
     if (s >= 0) {
       suit = s;
       continue;
     }
-    const int rank = rank_index(c);
+    const int rank = kHandCharacters.rank[u];
     if (rank == 0 || suit < 0) return false;
     const Card card = make_card(suit, rank);
     if (seen[card]) return false;

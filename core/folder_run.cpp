@@ -113,11 +113,14 @@ Status read_all(const std::string& folder, const std::vector<std::string>& names
   };
 
   std::size_t merged = 0;
+  // Once the first files are in, the rest is judged by them, so that nothing grows by doubling.
+  const std::size_t judge_after = std::min<std::size_t>(n, 16);
   const auto merge_ready = [&] {
     for (; merged < n && results[merged].ready.load(std::memory_order_acquire); ++merged) {
       if (results[merged].failure) return;
       all.append(std::move(*results[merged].boards));
       results[merged].boards.reset();
+      if (merged + 1 == judge_after) all.expect_files(n);
     }
   };
 

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 
 namespace dravenor {
 
@@ -16,11 +17,53 @@ void append_int(std::string& out, std::int64_t value, int width) {
   append_right(out, std::string_view(buf, r.ptr - buf), width);
 }
 
+namespace {
+
+constexpr double kPowersOfTen[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6};
+constexpr std::uint64_t kIntegerPowersOfTen[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
+
+// `value` with `precision` decimals (at most 6) into `buf`, as printf rounds it, for the values a
+// report holds: below 1e9 in size. The scaled value is one multiplication away from the exact
+// one, at most half its last place; only when that could decide the rounding (the scaled value
+// lies next to a half) is the exact conversion needed, and then false is returned.
+bool fast_fixed(double value, int precision, char* buf, std::size_t& length) {
+  const double size = std::fabs(value);
+  if (!(size < 1e9) || precision > 6) return false;
+  const double scaled = size * kPowersOfTen[precision];
+  const double whole = std::floor(scaled);
+  const double fraction = scaled - whole;  // exact: both lie in the same binade or below
+  const double last_place = scaled < 1 ? 0x1p-52 : std::ldexp(1.0, std::ilogb(scaled) - 52);
+  if (std::fabs(fraction - 0.5) <= 4 * last_place) return false;
+  const std::uint64_t n = static_cast<std::uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
+  char* p = buf;
+  if (std::signbit(value)) *p++ = '-';
+  const std::uint64_t unit = kIntegerPowersOfTen[precision];
+  p = std::to_chars(p, buf + 32, n / unit).ptr;
+  if (precision > 0) {
+    *p++ = '.';
+    std::uint64_t rest = n % unit;
+    for (int i = precision - 1; i >= 0; --i) {
+      p[i] = static_cast<char>('0' + rest % 10);
+      rest /= 10;
+    }
+    p += precision;
+  }
+  length = static_cast<std::size_t>(p - buf);
+  return true;
+}
+
+}  // namespace
+
 void append_fixed(std::string& out, double value, int precision, int width) {
   // glibc prints the NaN that x86 arithmetic produces for 0/0 as "-nan"; every NaN here comes
   // from such arithmetic, so all print alike whatever their sign bit.
   if (std::isnan(value)) return append_right(out, "-nan", width);
   if (std::isinf(value)) return append_right(out, value < 0 ? "-inf" : "inf", width);
+  char quick[48];
+  std::size_t length = 0;
+  if (fast_fixed(value, precision, quick, length)) {
+    return append_right(out, std::string_view(quick, length), width);
+  }
   char buf[400];  // the largest double has 309 integer digits
   const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, precision);
   append_right(out, std::string_view(buf, r.ptr - buf), width);

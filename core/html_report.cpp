@@ -471,6 +471,16 @@ void append_count(std::string& out, std::size_t count, const char* one, const ch
   out += count == 1 ? one : many;
 }
 
+// The mean `sum` / `boards` of whole numbers with one decimal, halves rounded up: there are tens
+// of thousands of these cells, and whole numbers keep them cheap and exact.
+void append_tenths(std::string& out, double sum, std::uint32_t boards) {
+  const auto whole = static_cast<std::uint64_t>(sum);
+  const std::uint64_t tenths = (whole * 20 + boards) / (2 * std::uint64_t{boards});
+  append_int(out, static_cast<std::int64_t>(tenths / 10));
+  out += '.';
+  out += static_cast<char>('0' + tenths % 10);
+}
+
 // The cells of the hands a row's call was made with: "15–17 (15.8)" and "3.1-3.2-3.4-3.3 bal.
 // 88%", or dashes when no board of the row has a valid deal.
 void append_hand_cells(std::string& out, const HandTally& hand) {
@@ -488,14 +498,15 @@ void append_hand_cells(std::string& out, const HandTally& hand) {
     append_int(out, hand.hcp_max);
   }
   out += " (";
-  append_fixed(out, hand.hcp_mean(), 1);
+  append_tenths(out, hand.hcp_sum, hand.boards);
   out += ")<td>";
   for (int suit = 0; suit < 4; ++suit) {
     if (suit > 0) out += '-';
-    append_fixed(out, hand.length_mean(suit), 1);
+    append_tenths(out, hand.length_sum[suit], hand.boards);
   }
   out += " bal. ";
-  append_fixed(out, 100 * hand.balanced_share(), 0);
+  append_int(out,
+             (std::int64_t{hand.balanced} * 200 + hand.boards) / (2 * std::int64_t{hand.boards}));
   out += '%';
 }
 
@@ -563,8 +574,8 @@ void append_opening_table(std::string& out, const char* title, const OpeningTabl
     append_cell(out, two_decimals(quotient(table.imps[i], all)), true);
     if (shown) append_hand_cells(out, table.hands[i]);
     out += '\n';
-    frequency.push_back({call_name(i), share});
-    average.push_back({call_name(i), mean});
+    frequency.push_back({std::string(call_name(i)), share});
+    average.push_back({std::string(call_name(i)), mean});
   }
   out += "</table>\n";
   append_chart(out, "Frequency (%)", frequency, false, 30);
@@ -641,13 +652,13 @@ void append_swing_table(std::string& out, const char* title, const std::vector<s
     const BoardRecord& r = records.boards[i];
     shown[i] = true;
     out += "<tr data-file=\"";
-    append_escaped(out, records.files[r.file].path);
+    append_escaped(out, records.file_name(r));
     out += "\" data-board=\"";
     append_escaped(out, records.board_number(r));
     out += "\" data-i=\"";
     append_int(out, i);
     out += "\"><td>";
-    append_escaped(out, records.files[r.file].path);
+    append_escaped(out, records.file_name(r));
     out += "<td>";
     append_escaped(out, records.board_number(r));
     out += "<td>";
@@ -787,6 +798,21 @@ constexpr std::size_t kMostPartnersShown = 15;
 // A text for the data island: a JSON string whose '<', '>' and '&' are written as escapes, so
 // that the island's element holds it as plain text.
 void append_island_string(std::string& out, std::string_view text) {
+  // Most texts are plain ASCII that needs no escape at all.
+  bool plain = true;
+  for (const char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u >= 0x7F || c == '"' || c == '\\' || c == '<' || c == '>' || c == '&') {
+      plain = false;
+      break;
+    }
+  }
+  if (plain) {
+    out += '"';
+    out += text;
+    out += '"';
+    return;
+  }
   std::string json;
   append_json_string(json, text);
   for (const char c : json) {
@@ -982,10 +1008,11 @@ void HtmlReport::breakdowns(const Breakdowns& d) {
   lines.clear();
   for (std::size_t i = 0; i < d.files.size() && i < kMostFilesShown; ++i) {
     std::string name;
-    append_escaped(name, d.files[i].name);
-    if (!d.files[i].event.empty()) {
+    append_escaped(name, g_files_.records.file_name(d.files[i].file));
+    const std::string_view event = g_files_.records.file_event(d.files[i].file);
+    if (!event.empty()) {
       name += " <i>";
-      append_escaped(name, d.files[i].event);
+      append_escaped(name, event);
       name += "</i>";
     }
     lines.push_back({name, &d.files[i].row});
@@ -1025,7 +1052,7 @@ void HtmlReport::write_island() {
   out += "<pre id=\"board-data\" hidden>{\"f\":[";
   for (std::size_t f = 0; f < files.size(); ++f) {
     if (f > 0) out += ',';
-    append_island_string(out, records.files[files[f]].path);
+    append_island_string(out, records.file_name(files[f]));
   }
   out += "],\n\"t\":[";
   for (std::size_t t = 0; t < tables.size(); ++t) {
@@ -1035,8 +1062,7 @@ void HtmlReport::write_island() {
     append_int(out, table_file[t]);
     for (Seat s = 0; s < 4; ++s) {
       out += ',';
-      append_island_string(out,
-                           std::string_view(records.text).substr(names[2 * s], names[2 * s + 1]));
+      append_island_string(out, records.names[names[s]]);
     }
     out += ']';
   }

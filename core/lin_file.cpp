@@ -42,6 +42,7 @@ class FieldCursor {
       p_ = m + 1;
       if (m[-1] == '|' && m + 1 < end_ && m[1] == 'b' && (m + 2 == end_ || m[2] == '|')) {
         p_ = m + 2;
+        mb_ = m;
         return true;
       }
     }
@@ -49,20 +50,33 @@ class FieldCursor {
     return false;
   }
 
-  // The value right after the field just read, as written: up to the next '|', empty when a
-  // '|' follows at once. The cursor does not move.
-  std::string_view raw_value() const {
-    if (p_ >= end_) return {};
-    const char* start = p_ + 1;
-    const char* stop = start;
-    while (stop < end_ && *stop != '|') ++stop;
-    return std::string_view(start, static_cast<std::size_t>(stop - start));
+  // The rest of the line from here.
+  std::string_view rest() const {
+    return std::string_view(p_, static_cast<std::size_t>(end_ - p_));
   }
+  // Where the "mb" that skip_to_mb found last begins.
+  const char* tag_position() const { return mb_; }
 
  private:
   const char* p_;
   const char* end_;
+  const char* mb_ = nullptr;
 };
+
+// The position of the next field of `rest` from `from` on that is the tag `a` `b` with a '|'
+// after it (its '|' before it), or npos. The tag's first letter is looked for at library speed.
+std::size_t find_tag(std::string_view rest, std::size_t from, char a, char b) {
+  while (from + 3 < rest.size()) {
+    const void* hit = std::memchr(rest.data() + from + 1, a, rest.size() - from - 1);
+    if (!hit) return std::string_view::npos;
+    const std::size_t at =
+        static_cast<std::size_t>(static_cast<const char*>(hit) - rest.data()) - 1;
+    if (at + 3 < rest.size() && rest[at] == '|' && rest[at + 2] == b && rest[at + 3] == '|')
+      return at;
+    from = at + 1;
+  }
+  return std::string_view::npos;
+}
 
 // The fields a board line is read by, by position: up to and including the vulnerability.
 constexpr std::size_t kLeadingFields = 12;
@@ -85,6 +99,7 @@ Status read_imp_pairs(std::string_view text, const std::string& file_name, const
   std::vector<std::string_view> items;
   std::vector<std::string> names(4);
   const bool keep_names = options.keep_names || options.keep_records;
+  std::vector<const char*> call_tags;
 
   std::size_t pos = 0;
   while (pos < text.size()) {
@@ -183,37 +198,52 @@ Status read_imp_pairs(std::string_view text, const std::string& file_name, const
           extras.board.assign(board_digits(fields.size() > 1 ? fields[1] : std::string_view()));
           if (fields.size() > 6)
             extras.deal_valid = parse_lin_deal(fields[6].substr(1), extras.deal);
-          // The same calls as above, field by field, and besides them each call's explanation
-          // and the first card played, taken as written after their tags. Peeking at those
-          // values leaves every field to be looked at as the calls are found.
-          bool lead_seen = false;
-          bool play_broken = !options.keep_play;
-          for (std::string_view field; fields.size() == kLeadingFields && cursor.next(field);) {
-            if (field == "mb") {
-              if (!cursor.next(token)) break;
+          if (fields.size() == kLeadingFields) {
+            // The calls as above, and where each call's tag stands, so that an explanation
+            // (`an`) explains the call before it.
+            const std::string_view rest = cursor.rest();
+            call_tags.clear();
+            while (cursor.skip_to_mb() && cursor.next(token)) {
+              call_tags.push_back(cursor.tag_position());
               Bid bid;
               Status status = parse_bid(token, bid);
               if (!status.ok()) return status.WithFile(file_name);
               board.auction.push_back(bid);
-            } else if (field == "an" && !board.auction.empty()) {
-              const auto call = static_cast<std::uint16_t>(board.auction.size() - 1);
+            }
+            // A tag is a field between two '|'; its value is the text up to the next one.
+            const auto value_after = [&](std::size_t at) {
+              const std::size_t from = at + 4;
+              const std::size_t to = rest.find('|', from);
+              return rest.substr(from, (to == std::string_view::npos ? rest.size() : to) - from);
+            };
+            for (std::size_t at = find_tag(rest, 0, 'a', 'n'); at != std::string_view::npos;
+                 at = find_tag(rest, at + 3, 'a', 'n')) {
+              const char* const tag = rest.data() + at + 1;
+              const auto before = static_cast<std::size_t>(
+                  std::lower_bound(call_tags.begin(), call_tags.end(), tag) - call_tags.begin());
+              const std::string_view text = value_after(at);
+              if (before == 0 || text.empty()) continue;
+              const auto call = static_cast<std::uint16_t>(before - 1);
               if (!extras.explanations.empty() && extras.explanations.back().first == call) {
-                extras.explanations.back().second.assign(cursor.raw_value());
+                extras.explanations.back().second.assign(text);
               } else {
-                extras.explanations.emplace_back(call, std::string(cursor.raw_value()));
+                extras.explanations.emplace_back(call, std::string(text));
               }
-            } else if (field == "pc") {
-              const std::string_view card_text = cursor.raw_value();
-              if (!lead_seen) {
-                lead_seen = true;
+            }
+            // The first card played leads; with the play asked for, every card is kept, up to
+            // one that names no card.
+            bool first = true;
+            for (std::size_t at = find_tag(rest, 0, 'p', 'c'); at != std::string_view::npos;
+                 at = find_tag(rest, at + 3, 'p', 'c')) {
+              const std::string_view card_text = value_after(at);
+              if (first) {
+                first = false;
                 for (const char c : card_text) extras.lead += ascii_upper(c);
+                if (!options.keep_play) break;
               }
-              if (!play_broken) {
-                // A card that names no card ends what is kept of the play.
-                const Card card = card_text.size() == 2 ? parse_card(card_text) : kNoCard;
-                play_broken = card == kNoCard;
-                if (!play_broken) extras.play.push_back(card);
-              }
+              const Card card = card_text.size() == 2 ? parse_card(card_text) : kNoCard;
+              if (card == kNoCard) break;
+              extras.play.push_back(card);
             }
           }
         }

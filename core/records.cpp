@@ -77,6 +77,41 @@ Vulnerability vulnerability_of(Vulnerable v) {
           v == Vulnerable::kEastWest || v == Vulnerable::kAll};
 }
 
+std::uint32_t BoardRecords::name_number(std::string_view name) {
+  // A file's few names are looked through; a run's many are looked up.
+  if (names.size() <= 32) {
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      if (names[i] == name) return static_cast<std::uint32_t>(i);
+    }
+    if (names.size() == 32) {
+      for (std::uint32_t i = 0; i < names.size(); ++i) name_numbers_.emplace(names[i], i);
+    } else {
+      names.emplace_back(name);
+      return static_cast<std::uint32_t>(names.size() - 1);
+    }
+  }
+  const auto it = name_numbers_.find(name);
+  if (it != name_numbers_.end()) return it->second;
+  const auto number = static_cast<std::uint32_t>(names.size());
+  // The names stay where they are (a deque never moves them), so the map may view them.
+  name_numbers_.emplace(names.emplace_back(name), number);
+  return number;
+}
+
+void BoardRecords::expect(std::size_t expected) {
+  const std::size_t now = boards.size();
+  if (now == 0 || expected <= now) return;
+  const auto grow = [&](auto& pool) {
+    const double per_board = static_cast<double>(pool.size()) / static_cast<double>(now);
+    pool.reserve(static_cast<std::size_t>(per_board * static_cast<double>(expected) * 1.1) + 64);
+  };
+  grow(text);
+  grow(calls);
+  grow(play);
+  grow(tables);
+  grow(files);
+}
+
 void BoardRecords::append(BoardRecords&& other) {
   const auto record_offset = static_cast<std::uint32_t>(boards.size());
   const auto file_offset = static_cast<std::uint32_t>(files.size());
@@ -92,10 +127,17 @@ void BoardRecords::append(BoardRecords&& other) {
     r.played += play_offset;
     boards.push_back(r);
   }
-  for (RecordFile& f : other.files) files.push_back(std::move(f));
+  for (RecordFile f : other.files) {
+    f.path += text_offset;
+    f.event += text_offset;
+    files.push_back(f);
+  }
   text += other.text;
+  // The other's names get their numbers here.
+  std::vector<std::uint32_t> number_of(other.names.size());
+  for (std::size_t i = 0; i < other.names.size(); ++i) number_of[i] = name_number(other.names[i]);
   for (auto t : other.tables) {
-    for (int s = 0; s < 4; ++s) t[2 * s] += text_offset;
+    for (int s = 0; s < 4; ++s) t[s] = number_of[t[s]];
     tables.push_back(t);
   }
   calls += other.calls;

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -132,20 +133,22 @@ struct RecordCall {
   static constexpr std::uint8_t kAlerted = 0x40;
 };
 
-// A file that counted boards come from.
+// A file that counted boards come from: its name as listed and its event's name (from its `vg`
+// line), as offsets and lengths in BoardRecords::text.
 struct RecordFile {
-  std::string path;     // the name as listed
-  std::string event;    // the event's name from its `vg` line
-  std::string message;  // how messages name it: its path
+  std::uint32_t path = 0, path_length = 0;
+  std::uint32_t event = 0, event_length = 0;
 };
 
 // The records of a run's counted boards, in visiting order (the same order as BoardSet::boards),
-// with the pools their texts live in.
+// with the pools their texts live in. A million boards must fit in little memory: each name is
+// kept once, a table is four name numbers, and the texts share one pool.
 struct BoardRecords {
   std::deque<BoardRecord> boards;
   std::vector<RecordFile> files;
-  std::string text;                                  // board numbers and names
-  std::vector<std::array<std::uint32_t, 8>> tables;  // offset and length of each seat's name
+  std::string text;                                  // board numbers, file names and events
+  std::deque<std::string> names;                     // every name once
+  std::vector<std::array<std::uint32_t, 4>> tables;  // the names at a table, by seat
   std::string calls;                                 // a byte per call (RecordCall)
   std::string play;                                  // a byte per card played, where kept
   // The explanations: record index, call position, text; in record order.
@@ -159,13 +162,25 @@ struct BoardRecords {
 
   // Appends the records of `other`, moving its pools; `other` is left empty.
   void append(BoardRecords&& other);
+  // Makes room for about `boards` records and what comes with them, judging by those held now,
+  // so that the pools do not grow by doubling (which holds twice their size for a moment).
+  void expect(std::size_t boards);
+
+  // The number of `name` in `names`, adding it when it is new.
+  std::uint32_t name_number(std::string_view name);
 
   std::string_view board_number(const BoardRecord& r) const {
     return std::string_view(text).substr(r.board, r.board_length);
   }
   std::string_view name(const BoardRecord& r, Seat seat) const {
-    const auto& t = tables[r.table];
-    return std::string_view(text).substr(t[2 * seat], t[2 * seat + 1]);
+    return names[tables[r.table][seat]];
+  }
+  std::string_view file_name(const BoardRecord& r) const { return file_name(r.file); }
+  std::string_view file_name(std::uint32_t file) const {
+    return std::string_view(text).substr(files[file].path, files[file].path_length);
+  }
+  std::string_view file_event(std::uint32_t file) const {
+    return std::string_view(text).substr(files[file].event, files[file].event_length);
   }
   std::string_view auction(const BoardRecord& r) const {
     return std::string_view(calls).substr(r.calls, r.num_calls);
@@ -178,6 +193,9 @@ struct BoardRecords {
   // The explanations of record `index`'s calls, by position.
   std::vector<std::pair<std::uint16_t, std::string_view>> explanations_of(
       std::uint32_t index) const;
+
+ private:
+  std::unordered_map<std::string_view, std::uint32_t> name_numbers_;  // views into `names`
 };
 
 }  // namespace dravenor

@@ -110,7 +110,10 @@ class TreeWalk {
   // With `g_files` given, each node's rows get their boards and hands.
   TreeWalk(const std::vector<CountedBoard>& boards, FigureSink& sink, CallConverter& convert,
            const BoardSet* g_files)
-      : boards_(boards), sink_(sink), convert_(convert), g_files_(g_files) {}
+      : boards_(boards), sink_(sink), convert_(convert), g_files_(g_files) {
+    // Never outgrown, so that a node's rows stay where they are while its children are walked.
+    if (g_files_) rows_.resize(kTreeDepth + 1);
+  }
 
   // The node of `prefix_` over `members` (the boards, in visiting order, of this dealer role
   // whose auction begins with the prefix), then the sub-tree of every next call seen more than
@@ -135,11 +138,13 @@ class TreeWalk {
       if (c < kPassIndex) node.first_row = c + 1;
     }
 
-    // The rows' boards, odd strains among them, grouped by the call as the row counts it.
-    Children by_row;
-    RowBoards rows;
+    // The rows' boards, odd strains among them, grouped by the call as the row counts it. Each
+    // depth has its own, so that a node's rows stay valid while its children are walked.
     if (g_files_) {
-      by_row = group(members, k, true);
+      RowBoards& rows = rows_[k];
+      rows = RowBoards();
+      Children& by_row = by_row_[k];
+      group(members, k, true, by_row);
       const Role caller = node.next_caller();
       for (int i = 0; i < kNumCalls; ++i) {
         rows.boards[i] = by_row.of(i);
@@ -153,7 +158,9 @@ class TreeWalk {
 
     sink_.begin_node(node);
     if (depth > 1) {
-      const Children children = group(members, k);
+      // Each depth groups into storage of its own, kept from node to node.
+      Children& children = children_[k];
+      group(members, k, false, children);
       for (int i = 0; i < kNumCalls; ++i) {
         if (!node.descends(i)) continue;
         prefix_.push_back(i);
@@ -180,9 +187,9 @@ class TreeWalk {
  private:
   // A call with an odd strain matches no child, since the children's calls are canonical; in
   // the rows (`with_odd`) it counts as the call it is converted to.
-  Children group(std::span<const std::uint32_t> members, std::size_t k,
-                 bool with_odd = false) const {
-    Children children;
+  void group(std::span<const std::uint32_t> members, std::size_t k, bool with_odd,
+             Children& children) const {
+    std::fill(children.start, children.start + kNumCalls + 1, 0u);
     const auto next_call = [&](const CountedBoard& b) {
       if (b.num_calls <= k) return -1;
       if (b.calls[k] & CountedBoard::kOddStrain) {
@@ -202,7 +209,6 @@ class TreeWalk {
       const int c = next_call(boards_[m]);
       if (c >= 0) children.grouped[next[c]++] = m;
     }
-    return children;
   }
 
   const std::vector<CountedBoard>& boards_;
@@ -210,6 +216,9 @@ class TreeWalk {
   CallConverter& convert_;
   const BoardSet* g_files_;
   std::vector<CallIndex> prefix_;
+  std::vector<RowBoards> rows_;  // by depth
+  Children children_[kTreeDepth + 1];
+  Children by_row_[kTreeDepth + 1];
 };
 
 }  // namespace
@@ -227,8 +236,7 @@ void compute_figures(const BoardSet& g_files, FigureSink& sink, Notifier& notice
   const BoardSet* shown = sink.wants_boards() && g_files.has_records() ? &g_files : nullptr;
   if (g_files.has_records()) {
     for (const InvalidDeal& d : g_files.invalid_deals) {
-      const BoardRecord& r = g_files.records.boards[d.record];
-      notices.notice_at(g_files.records.files[r.file].message, d.number, kInvalidDealText,
+      notices.notice_at(g_files.invalid_deal_files[d.file], d.number, kInvalidDealText,
                         kWarningTitle);
     }
   }

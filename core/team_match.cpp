@@ -180,7 +180,7 @@ Status read_team_match(std::string_view text, const std::string& file_name, cons
         }
         break;
       case tag_code('a', 'n'):
-        if (current && options.keep_records && !current->auction.empty()) {
+        if (current && options.keep_records && !current->auction.empty() && !value.empty()) {
           const auto call = static_cast<std::uint16_t>(current->auction.size() - 1);
           auto& explained = current->explanations;
           if (!explained.empty() && explained.back().first == call) {

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <random>
 #include <utility>
 
 namespace dravenor {
@@ -29,6 +30,31 @@ TEST(Format, MatchesTheCLibraryInTheCLocale) {
   append_int(n, -42, 5);
   append_right(n, "XX", 3);
   EXPECT_EQ(n, "  -42 XX");
+}
+
+TEST(Format, QuickPathMatchesTheCLibraryOnManyValues) {
+  // The figures of a report: quotients of floats and counts, near halves among them.
+  std::mt19937_64 random(20261216);
+  std::uniform_real_distribution<double> spread(-1e6, 1e6);
+  std::uniform_int_distribution<int> small(-2000, 2000), count(1, 5000);
+  for (int i = 0; i < 200000; ++i) {
+    double v;
+    switch (i % 4) {
+      case 0: v = spread(random); break;
+      case 1:
+        v = static_cast<double>(static_cast<float>(small(random) / 10.0)) / count(random);
+        break;
+      case 2: v = (small(random) + 0.5) / 100.0; break;  // ties and near-ties at two decimals
+      default: v = small(random) / 1e6 + 5e-7; break;    // and at six
+    }
+    for (const int precision : {6, 2, 1, 0}) {
+      char expected[512];
+      std::snprintf(expected, sizeof expected, "%.*f", precision, v);
+      std::string got;
+      append_fixed(got, v, precision);
+      ASSERT_EQ(got, expected) << v << " " << precision;
+    }
+  }
 }
 
 }  // namespace

@@ -620,6 +620,62 @@ TEST_F(HtmlInBrowser, PolicyAloneStopsOutsideLoads) {
   EXPECT_GE(server.connections(), 2);
 }
 
+TEST_F(HtmlInBrowser, ASwingOpensItsDiagramAndARowListsItsBoards) {
+  // The examples have real cards, alerts and their explanations.
+  SystemFileSystem files;
+  ReportOptions options;
+  options.format = ReportFormat::kHtml;
+  options.boards_path = (dir_ / "boards.csv").string();
+  const fs::path report = dir_ / "examples.html";
+  ASSERT_TRUE(generate_report(std::string(DRAVENOR_SOURCE_DIR) + "/examples",
+                              {"kestrel", "", "", ""}, report.string(), files, testing::quiet(),
+                              options)
+                  .ok());
+  const std::string html = testing::slurp(report);
+
+  // The first board lost: its diagram shows the four hands with their names and points, the
+  // auction in four columns and the result.
+  static const std::regex kSwing(R"re(<tr data-file="[^"]*" data-board="(\d+)" data-i="(\d+)">)re");
+  std::smatch swing;
+  ASSERT_TRUE(std::regex_search(html, swing, kSwing));
+  const nlohmann::json island = island_of(html);
+  std::string dom = run_chromium({"--dump-dom", file_url(report) + "#board-" + swing[2].str()});
+  const std::size_t diagram = dom.find("<div class=\"diagram\" role=\"dialog\">");
+  ASSERT_NE(diagram, std::string::npos) << "no diagram opened";
+  dom = dom.substr(diagram);
+  for (const char* part : {"<b class=\"me\">North: kestrel</b>", " HCP</i>", "<th>W</th>",
+                           "<th>N</th>", "<th>E</th>", "<th>S</th>", "tricks"}) {
+    EXPECT_NE(dom.find(part), std::string::npos) << part;
+  }
+  EXPECT_NE(dom.find(", board " + swing[1].str()), std::string::npos);
+  EXPECT_EQ(count_of(dom, "<div class=\"hand "), 4u);
+
+  // A board with an explained alert shows the explanation as a note.
+  dom = run_chromium({"--dump-dom", file_url(report) + "#board-0"});
+  EXPECT_NE(dom.find("<sup title=\"15-17\">1</sup>"), std::string::npos);
+  EXPECT_NE(dom.find("<li>15-17</li>"), std::string::npos);
+
+  // The third row that leads to boards lists them, each a button that opens its diagram.
+  static const std::regex kRow(R"re(<tr data-b="([0-9 ]+)"(?: data-n="(\d+)")?>)re");
+  auto rows = std::sregex_iterator(html.begin(), html.end(), kRow);
+  std::advance(rows, 2);
+  ASSERT_NE(rows, std::sregex_iterator());
+  const std::string listed = (*rows)[1];
+  dom = run_chromium({"--dump-dom", file_url(report) + "#list-3"});
+  const std::size_t list = dom.find("<tr class=\"list\">");
+  ASSERT_NE(list, std::string::npos) << "no list opened";
+  std::string buttons;
+  static const std::regex kButton(R"re(<button data-i="(\d+)">)re");
+  const std::string part = dom.substr(list, dom.find("</tr>", list) - list);
+  for (auto it = std::sregex_iterator(part.begin(), part.end(), kButton);
+       it != std::sregex_iterator(); ++it) {
+    if (!buttons.empty()) buttons += ' ';
+    buttons += (*it)[1];
+  }
+  EXPECT_EQ(buttons, listed);
+  EXPECT_FALSE(island["b"].empty());
+}
+
 TEST_F(HtmlInBrowser, Screenshot) {
   const fs::path report = write_report_file(kSamAlone, "sam,x,y,z");
   const fs::path png = dir_ / "report.png";
