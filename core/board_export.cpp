@@ -45,13 +45,16 @@ std::string auction_text(std::string_view calls) {
   return text;
 }
 
-// A board number of digits, as a number; one too long for that, as its text.
+// A board number of digits: as a number, which the CSV writes as the digits were written ("007");
+// one too long for a number, as its text.
 ColumnValue board_value(std::string_view digits) {
   if (digits.empty()) return {};
   if (digits.size() > 9) return text_value(std::string(digits));
   std::int64_t n = 0;
   std::from_chars(digits.data(), digits.data() + digits.size(), n);
-  return integer_value(n);
+  ColumnValue v = integer_value(n);
+  v.text = digits;
+  return v;
 }
 
 void result_columns(const TableResult& result, Vulnerable vulnerable, ColumnValue* out) {
@@ -72,13 +75,13 @@ void board_row(const BoardRecords& records, std::uint32_t index, BoardRow& row) 
   row[2] = r.room == 0 ? text_value("open") : r.room == 1 ? text_value("closed") : ColumnValue();
   row[3] = seat_value(r.dealer);
   row[4] = text_value(vulnerable_word(r.vulnerable));
-  for (Seat s = kNorth; s <= kWest; ++s) row[5 + s] = text_value(as_utf8(records.name(r, s)));
+  for (Seat s = kNorth; s <= kWest; ++s) row[5 + s] = text_or_empty(as_utf8(records.name(r, s)));
   row[9] = seat_value(r.player_seat);
   if (r.deal_valid()) row[10] = text_value(pbn_deal(r.deal));
-  row[11] = text_value(auction_text(records.auction(r)));
+  row[11] = text_or_empty(auction_text(records.auction(r)));
   result_columns(r.result, r.vulnerable, &row[12]);
   row[16].kind = ColumnValue::Kind::kFloat;
-  row[16].real = r.imps;
+  row[16].real = r.imps == 0 ? 0.0f : r.imps;  // no "-0" for a board of no IMPs
   row[17] = text_or_empty(as_utf8(records.lead(index)));
   if (r.deal_valid()) {
     // The player, the partner, the left-hand and the right-hand opponent.
@@ -93,7 +96,8 @@ void board_row(const BoardRecords& records, std::uint32_t index, BoardRow& row) 
 std::string column_text(const ColumnValue& value) {
   switch (value.kind) {
     case ColumnValue::Kind::kText: return value.text;
-    case ColumnValue::Kind::kInteger: return std::to_string(value.integer);
+    case ColumnValue::Kind::kInteger:
+      return value.text.empty() ? std::to_string(value.integer) : value.text;
     case ColumnValue::Kind::kFloat: {
       std::string text;
       append_json_float(text, value.real);

@@ -22,7 +22,8 @@ inline constexpr std::array<const char*, 26> kBoardColumns = {
     "hcp_player",   "hcp_partner",   "hcp_lho", "hcp_rho",     "other_contract", "other_declarer",
     "other_tricks", "other_score_ns"};
 
-// One column's value: nothing, a text (UTF-8), an integer or a 32-bit float.
+// One column's value: nothing, a text (UTF-8), an integer (with, in `text`, the digits as written
+// where they may differ from the number's: a board "007") or a 32-bit float.
 struct ColumnValue {
   enum class Kind : std::uint8_t { kEmpty, kText, kInteger, kFloat };
   Kind kind = Kind::kEmpty;

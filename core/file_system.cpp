@@ -352,8 +352,8 @@ Status SystemFileSystem::open_output(const std::string& path, WriteMode mode,
     remove_stale_temps(folder, prefix);
     return Status::Ok();
   };
-  output = std::make_unique<StdioOutput>(f, path, false, finish,
-                                         [temp] { DeleteFileA(temp.c_str()); });
+  output =
+      std::make_unique<StdioOutput>(f, path, false, finish, [temp] { DeleteFileA(temp.c_str()); });
   return Status::Ok();
 }
 

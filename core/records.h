@@ -145,8 +145,8 @@ struct RecordFile {
 struct BoardRecords {
   std::deque<BoardRecord> boards;
   std::vector<RecordFile> files;
-  std::vector<std::uint32_t> file_first;           // each file's first record
-  std::vector<std::uint32_t> played;               // each record's cards in `play`, where kept
+  std::vector<std::uint32_t> file_first;             // each file's first record
+  std::vector<std::uint32_t> played;                 // each record's cards in `play`, where kept
   std::string text;                                  // board numbers, file names and events
   std::deque<std::string> names;                     // every name once
   std::vector<std::array<std::uint32_t, 4>> tables;  // the names at a table, by seat

@@ -466,6 +466,16 @@ class Record:
         role = (self.result.declarer_seat() - self.seat) % 4
         return 'declaring' if role in (0, 2) else 'defending'
 
+    def summary_side(self):
+        """The side as the summary counts a board: by the declarer letter of its result (N, E, S
+        or W), whether or not the result names a real contract; passed out apart."""
+        if self.result.passed:
+            return 'passed_out'
+        if self.result.declarer not in b'NESW':
+            return None
+        role = (self.result.declarer_seat() - self.seat) % 4
+        return 'declaring' if role in (0, 2) else 'defending'
+
     def score_ns(self):
         return self.result.score_ns(self.vulnerable)
 
@@ -498,7 +508,7 @@ class Record:
             'declarer': r.declarer_text(),
             'tricks': r.tricks(),
             'score_ns': self.score_ns(),
-            'imps': self.imps,
+            'imps': self.imps + 0.0,  # a board of no IMPs is 0, never -0
             'lead': text(self.lead.upper()) if self.lead else None,
             'hcp_player': hcp(hands[seat]) if hands else None,
             'hcp_partner': hcp(hands[(seat + 2) % 4]) if hands else None,
@@ -979,10 +989,12 @@ def breakdowns(records, partner_given):
         partners.setdefault(partner, all_sides())
         if side == 'passed_out':
             passed_out.add(rec)
-        if side is not None:
-            vulnerability[vul_key][side].add(rec)
-            partners[partner][side].add(rec)
-            files[-1][2][side].add(rec)
+        # Vulnerability, partners and files split all boards as the summary does.
+        by_summary = rec.summary_side()
+        if by_summary is not None:
+            vulnerability[vul_key][by_summary].add(rec)
+            partners[partner][by_summary].add(rec)
+            files[-1][2][by_summary].add(rec)
         if side in ('declaring', 'defending'):
             level, s = r.level, chr(r.strain)
             if level == 7:
