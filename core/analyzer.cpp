@@ -65,10 +65,31 @@ std::string current_time_text() {
 Status generate_report(const std::string& lin_directory, const Players& players,
                        const std::string& output_path, FileSystem& files, RunObserver& observer,
                        const ReportOptions& options, RunSummary* summary) {
+  FolderOptions folder = folder_options(options);
+  // The board export is written as the files join the run, so that their records need not be
+  // kept for it (only the HTML and JSON reports keep them), and replaces its target after the
+  // report; a run that fails leaves it as it was.
+  std::unique_ptr<OutputFile> export_file;
+  std::unique_ptr<BoardExport> board_export;
+  if (!options.boards_path.empty()) {
+    Status opened = files.open_output(options.boards_path, WriteMode::kBytes, export_file);
+    if (!opened.ok()) return opened;
+    board_export =
+        std::make_unique<BoardExport>(export_format_for_path(options.boards_path), *export_file);
+    const bool keep = options.format != ReportFormat::kText;
+    folder.before_merge = [&board_export, keep](BoardSet& part) {
+      board_export->add(part.records);
+      if (!keep) {
+        part.records = BoardRecords();
+      } else {
+        part.records.play.clear();
+        part.records.played.clear();
+      }
+    };
+  }
   // Every file is read before the report file is touched.
   BoardSet g_files;
-  Status status =
-      read_folder(lin_directory, players, files, observer, g_files, folder_options(options));
+  Status status = read_folder(lin_directory, players, files, observer, g_files, folder);
   if (!status.ok()) return status;
   if (summary) *summary = g_files.summary();
 
@@ -85,11 +106,8 @@ Status generate_report(const std::string& lin_directory, const Players& players,
   status = files.write_file(output_path, mode, [&](const TextSink& sink) {
     write_report(g_files, heading, options.format, observer, sink);
   });
-  if (!status.ok() || options.boards_path.empty()) return status;
-  const ExportFormat export_format = export_format_for_path(options.boards_path);
-  return files.write_file(options.boards_path, WriteMode::kBytes, [&](const TextSink& sink) {
-    write_board_export(g_files, export_format, sink);
-  });
+  if (!status.ok() || !export_file) return status;
+  return export_file->commit();
 }
 
 Status list_players(const std::string& lin_directory, FileSystem& files, RunObserver& observer,

@@ -42,8 +42,10 @@ ReadOptions reading_for(const ReportOptions& options);
 // of any earlier file there; the notices, the progress and the cancelling go through `observer`.
 // Fails without touching the output on a folder that cannot be read, a LIN file that cannot be
 // read or is malformed (unless options.skip_bad), or a cancelled run; an earlier report survives
-// every failure. With options.boards_path, the board export is written after the report, the
-// same way; when it cannot be, the run fails naming it (the report stays written). `summary`, when
+// every failure. With options.boards_path, the board export is written the same way, as the files
+// are read, and replaces its target after the report; an export that cannot be opened fails the
+// run before anything is read, one that cannot be written fails it naming the export (the report
+// stays written). `summary`, when
 // given, receives what was read once the folder has been read, whether or not the report could then
 // be written.
 Status generate_report(const std::string& lin_directory, const Players& players,

@@ -127,28 +127,22 @@ void append_csv_field(std::string& out, const std::string& text) {
   out += '"';
 }
 
-void write_csv(const BoardSet& g_files, const TextSink& sink) {
-  std::string out;
+void append_csv_header(std::string& out) {
   for (std::size_t i = 0; i < kBoardColumns.size(); ++i) {
     if (i > 0) out += ',';
     out += kBoardColumns[i];
   }
   out += "\r\n";
-  BoardRow row;
-  const std::size_t n = g_files.records.boards.size();
-  for (std::uint32_t index = 0; index < n; ++index) {
-    board_row(g_files.records, index, row);
-    for (std::size_t i = 0; i < row.size(); ++i) {
-      if (i > 0) out += ',';
-      append_csv_field(out, column_text(row[i]));
-    }
-    out += "\r\n";
-    if (out.size() >= 64 * 1024) {
-      sink(out);
-      out.clear();
-    }
+}
+
+void append_csv_row(std::string& out, const BoardRecords& records, std::uint32_t index,
+                    BoardRow& row) {
+  board_row(records, index, row);
+  for (std::size_t i = 0; i < row.size(); ++i) {
+    if (i > 0) out += ',';
+    append_csv_field(out, column_text(row[i]));
   }
-  sink(out);
+  out += "\r\n";
 }
 
 // A PBN tag: its value quoted, a quote or a backslash in it escaped with a backslash.
@@ -246,61 +240,70 @@ void append_play(std::string& out, const BoardRecords& records, const BoardRecor
   if (tricks < 13 || played.size() < 52) out += "*\r\n";
 }
 
-void write_pbn(const BoardSet& g_files, const TextSink& sink) {
-  const BoardRecords& records = g_files.records;
-  std::string out = "% PBN 2.1\r\n% EXPORT\r\n%Creator: dravenor\r\n";
-  const std::size_t n = records.boards.size();
-  for (std::uint32_t index = 0; index < n; ++index) {
-    const BoardRecord& r = records.boards[index];
-    out += "\r\n";
-    const std::string_view event = records.file_event(records.file_of(index));
-    append_tag(out, "Event", event.empty() ? std::string("?") : as_utf8(event));
-    append_tag(out, "Site", "?");
-    append_tag(out, "Date", "?");
-    const std::string_view board = records.board_number(r);
-    append_tag(out, "Board", board.empty() ? std::string_view("?") : board);
-    static constexpr Seat kTagSeats[4] = {kWest, kNorth, kEast, kSouth};
-    static constexpr const char* kTagNames[4] = {"West", "North", "East", "South"};
-    for (int i = 0; i < 4; ++i)
-      append_tag(out, kTagNames[i], as_utf8(records.name(r, kTagSeats[i])));
-    const bool has_dealer = r.dealer >= 0 && r.dealer < 4;
-    append_tag(out, "Dealer", has_dealer ? std::string(1, kSeatLetters[r.dealer]) : "?");
-    append_tag(out, "Vulnerable", vulnerable_word(r.vulnerable));
-    append_tag(out, "Deal",
-               r.deal_valid() ? pbn_deal_from(r.deal, has_dealer ? r.dealer : kNorth) : "?");
-    append_tag(out, "Scoring", "IMP");
-    const TableResult& result = r.result;
-    const bool passed_out = result.kind == TableResult::Kind::kPassedOut;
-    append_tag(out, "Declarer",
-               passed_out             ? ""
-               : result.is_contract() ? std::string(1, kSeatLetters[result.declarer])
-                                      : "?");
-    append_tag(out, "Contract", pbn_contract(result));
-    append_tag(out, "Result",
-               passed_out           ? ""
-               : result.tricks >= 0 ? std::to_string(result.tricks)
+void append_pbn_game(std::string& out, const BoardRecords& records, std::uint32_t index) {
+  const BoardRecord& r = records.boards[index];
+  out += "\r\n";
+  const std::string_view event = records.file_event(records.file_of(index));
+  append_tag(out, "Event", event.empty() ? std::string("?") : as_utf8(event));
+  append_tag(out, "Site", "?");
+  append_tag(out, "Date", "?");
+  const std::string_view board = records.board_number(r);
+  append_tag(out, "Board", board.empty() ? std::string_view("?") : board);
+  static constexpr Seat kTagSeats[4] = {kWest, kNorth, kEast, kSouth};
+  static constexpr const char* kTagNames[4] = {"West", "North", "East", "South"};
+  for (int i = 0; i < 4; ++i) append_tag(out, kTagNames[i], as_utf8(records.name(r, kTagSeats[i])));
+  const bool has_dealer = r.dealer >= 0 && r.dealer < 4;
+  append_tag(out, "Dealer", has_dealer ? std::string(1, kSeatLetters[r.dealer]) : "?");
+  append_tag(out, "Vulnerable", vulnerable_word(r.vulnerable));
+  append_tag(out, "Deal",
+             r.deal_valid() ? pbn_deal_from(r.deal, has_dealer ? r.dealer : kNorth) : "?");
+  append_tag(out, "Scoring", "IMP");
+  const TableResult& result = r.result;
+  const bool passed_out = result.kind == TableResult::Kind::kPassedOut;
+  append_tag(out, "Declarer",
+             passed_out             ? ""
+             : result.is_contract() ? std::string(1, kSeatLetters[result.declarer])
                                     : "?");
-    if (r.room >= 0) append_tag(out, "Room", r.room == 0 ? "Open" : "Closed");
-    if (has_dealer) append_auction(out, records, index);
-    if (result.is_contract() && r.deal_valid() && !records.cards_played(index).empty()) {
-      append_play(out, records, r, index);
-    }
-    if (out.size() >= 64 * 1024) {
-      sink(out);
-      out.clear();
-    }
+  append_tag(out, "Contract", pbn_contract(result));
+  append_tag(out, "Result",
+             passed_out           ? ""
+             : result.tricks >= 0 ? std::to_string(result.tricks)
+                                  : "?");
+  if (r.room >= 0) append_tag(out, "Room", r.room == 0 ? "Open" : "Closed");
+  if (has_dealer) append_auction(out, records, index);
+  if (result.is_contract() && r.deal_valid() && !records.cards_played(index).empty()) {
+    append_play(out, records, r, index);
   }
-  sink(out);
 }
 
 }  // namespace
 
-void write_board_export(const BoardSet& g_files, ExportFormat format, const TextSink& sink) {
-  if (format == ExportFormat::kPbn) {
-    write_pbn(g_files, sink);
+BoardExport::BoardExport(ExportFormat format, OutputFile& out) : format_(format), out_(out) {
+  std::string head;
+  if (format_ == ExportFormat::kPbn) {
+    head = "% PBN 2.1\r\n% EXPORT\r\n%Creator: dravenor\r\n";
   } else {
-    write_csv(g_files, sink);
+    append_csv_header(head);
   }
+  out_.write(head);
+}
+
+void BoardExport::add(const BoardRecords& records) {
+  std::string text;
+  BoardRow row;
+  const auto n = static_cast<std::uint32_t>(records.boards.size());
+  for (std::uint32_t index = 0; index < n; ++index) {
+    if (format_ == ExportFormat::kPbn) {
+      append_pbn_game(text, records, index);
+    } else {
+      append_csv_row(text, records, index, row);
+    }
+    if (text.size() >= 64 * 1024) {
+      out_.write(text);
+      text.clear();
+    }
+  }
+  out_.write(text);
 }
 
 }  // namespace dravenor

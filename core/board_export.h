@@ -48,8 +48,19 @@ enum class ExportFormat { kCsv, kPbn };
 // The format a board export's name asks for: ".pbn" (in any letter case) PBN, anything else CSV.
 ExportFormat export_format_for_path(std::string_view path);
 
-// Hands `sink` the export of every record of `g_files`, in visiting order: CSV (RFC 4180, a
-// header row, CR LF line ends, UTF-8), or PBN 2.1 in its export form (one game per record).
-void write_board_export(const BoardSet& g_files, ExportFormat format, const TextSink& sink);
+// The board export on its way out: CSV (RFC 4180, a header row, CR LF line ends, UTF-8) or PBN
+// 2.1 in its export form (one game per record), written to `out` as the records come, file by
+// file, so that they need not be kept.
+class BoardExport {
+ public:
+  // Writes the header.
+  BoardExport(ExportFormat format, OutputFile& out);
+  // Writes every record of `records`, in order.
+  void add(const BoardRecords& records);
+
+ private:
+  ExportFormat format_;
+  OutputFile& out_;
+};
 
 }  // namespace dravenor

@@ -80,8 +80,13 @@ Status read_all(const std::string& folder, const std::vector<std::string>& names
   std::atomic<std::size_t> first_failure{n};
   std::atomic<bool> stop{false};
   std::mutex mutex;
-  std::condition_variable finished;
+  std::condition_variable progressed;  // a file is done, or a reader has stopped
+  std::condition_variable room;        // files have been merged
   std::size_t workers_left = threads;
+  std::atomic<std::size_t> merged_count{0};
+  // The readers keep at most this many files ahead of the merge, so that the files waiting for
+  // it stay few however slow the merge (the board export is written there).
+  constexpr std::size_t kMostAhead = 256;
 
   auto work = [&] {
     std::string text;
@@ -89,6 +94,13 @@ Status read_all(const std::string& folder, const std::vector<std::string>& names
     for (;;) {
       const std::size_t i = next.fetch_add(1);
       if (i >= n || stop.load() || i > first_failure.load()) break;
+      if (i >= merged_count.load() + kMostAhead) {
+        std::unique_lock<std::mutex> lock(mutex);
+        room.wait(lock, [&] {
+          return i < merged_count.load() + kMostAhead || stop.load() || i > first_failure.load();
+        });
+        if (stop.load() || i > first_failure.load()) break;
+      }
       FileResult& r = results[i];
       r.boards = std::make_unique<BoardSet>();
       Status status =
@@ -107,9 +119,14 @@ Status read_all(const std::string& folder, const std::vector<std::string>& names
       }
       r.ready.store(true, std::memory_order_release);
       done.fetch_add(1);
+      if (i == merged_count.load()) {
+        std::lock_guard<std::mutex> lock(mutex);
+        progressed.notify_one();
+      }
     }
     std::lock_guard<std::mutex> lock(mutex);
-    if (--workers_left == 0) finished.notify_all();
+    --workers_left;
+    progressed.notify_one();
   };
 
   std::size_t merged = 0;
@@ -118,22 +135,38 @@ Status read_all(const std::string& folder, const std::vector<std::string>& names
   const auto merge_ready = [&] {
     for (; merged < n && results[merged].ready.load(std::memory_order_acquire); ++merged) {
       if (results[merged].failure) return;
+      if (options.before_merge) options.before_merge(*results[merged].boards);
       all.append(std::move(*results[merged].boards));
       results[merged].boards.reset();
       if (merged + 1 == judge_after) all.expect_files(n);
+      if ((merged + 1) % 64 == 0) {
+        std::lock_guard<std::mutex> lock(mutex);
+        merged_count.store(merged + 1);
+        room.notify_all();
+      }
     }
+    std::lock_guard<std::mutex> lock(mutex);
+    merged_count.store(merged);
+    room.notify_all();
   };
 
   std::vector<std::thread> pool;
   for (unsigned t = 0; t < threads; ++t) pool.emplace_back(work);
   {
     std::unique_lock<std::mutex> lock(mutex);
-    while (!finished.wait_for(lock, std::chrono::milliseconds(25),
-                              [&] { return workers_left == 0; })) {
+    while (workers_left > 0) {
+      progressed.wait_for(lock, std::chrono::milliseconds(25), [&] {
+        const std::size_t m = merged_count.load();
+        return workers_left == 0 || (m < n && results[m].ready.load(std::memory_order_acquire));
+      });
       lock.unlock();
       merge_ready();
       observer.progress(done.load(), n);
-      if (observer.cancelled()) stop.store(true);
+      if (observer.cancelled()) {
+        stop.store(true);
+        std::lock_guard<std::mutex> stopping(mutex);
+        room.notify_all();
+      }
       lock.lock();
     }
   }

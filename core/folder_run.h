@@ -3,6 +3,7 @@
 // that order, telling the observer the progress and stopping when it asks.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,9 @@ struct FolderOptions {
   // A file that cannot be read or is malformed is left out, with its path and message in
   // BoardSet::skipped, instead of failing the run.
   bool skip_bad = false;
+  // Told each file's part of the run, in name order and on the thread that called read_folder,
+  // just before it joins the others; it may take from the part what it has used up.
+  std::function<void(BoardSet& part)> before_merge;
 };
 
 // Reads the LIN text `text` of the file `file_name` with the reader for its layout: a team match

@@ -234,7 +234,7 @@ void compute_figures(const BoardSet& g_files, FigureSink& sink, Notifier& notice
   CallConverter convert(g_files, notices);
   // The boards behind the figures, where the sink shows them and the boards have their records.
   const BoardSet* shown = sink.wants_boards() && g_files.has_records() ? &g_files : nullptr;
-  if (g_files.has_records()) {
+  {
     for (const InvalidDeal& d : g_files.invalid_deals) {
       notices.notice_at(g_files.invalid_deal_files[d.file], d.number, kInvalidDealText,
                         kWarningTitle);
