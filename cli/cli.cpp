@@ -9,6 +9,7 @@
 #include "analyzer.h"
 #include "file_system.h"
 #include "run_observer.h"
+#include "text_encoding.h"
 #include "version.h"
 
 namespace dravenor {
@@ -179,7 +180,9 @@ int run_cli(const std::vector<std::string>& args, std::ostream& out, std::ostrea
       err << kProgram << ": " << status.ToString() << "\n";
       return 1;
     }
-    for (const NameCount& n : names) out << n.tables << '\t' << n.name << '\n';
+    for (const NameCount& n : names) {
+      out << n.tables << '\t' << for_screen(n.name, Screen::kTerminal) << '\n';
+    }
     out.flush();
     return out ? 0 : 1;
   }
@@ -196,12 +199,14 @@ int run_cli(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     // The names seen, to help find a name typed slightly wrong.
     std::vector<NameCount> names;
     if (list_players(lin_dir, files, observer, options, names).ok()) {
-      err << kProgram << ": warning: " << no_board_warning(players.player, names) << "\n";
+      err << kProgram << ": warning: " << no_board_warning(players.player, names, Screen::kTerminal)
+          << "\n";
     }
   }
   const std::string written_to = output == "-" ? "standard output" : files.absolute_path(output);
   err << kProgram << ": wrote " << written_to << ": " << files_read(summary, options) << ", "
-      << summary.boards_counted << " boards counted for " << players.player << "\n";
+      << summary.boards_counted << " boards counted for "
+      << for_screen(players.player, Screen::kTerminal) << "\n";
   return 0;
 }
 

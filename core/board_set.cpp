@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "text_encoding.h"
+
 namespace dravenor {
 
 namespace {
@@ -28,8 +30,14 @@ void BoardSet::add(const LinFile& file, const std::string& path) {
       const std::string& name = at_table[i];
       if (name.empty()) continue;
       bool seen = false;
-      for (std::size_t j = 0; j < i && !seen; ++j) seen = at_table[j] == name;
-      if (!seen) ++names[name];
+      for (std::size_t j = 0; j < i && !seen; ++j) seen = same_text(at_table[j], name);
+      if (seen) continue;
+      // Both spellings of a name are tallied as one, under its UTF-8 spelling.
+      if (is_valid_utf8(name)) {
+        ++names[name];
+      } else {
+        ++names[as_utf8(name)];
+      }
     }
   }
   for (std::size_t h = 0; h < visited; ++h) {

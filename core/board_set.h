@@ -57,7 +57,7 @@ struct OddStrainOrigin {
   std::int32_t number = 0;  // its board number in that file
 };
 
-// How many tables each name was seen at.
+// How many tables each name was seen at, by the name's UTF-8 spelling (as_utf8).
 using NameTally = std::map<std::string, std::uint64_t>;
 
 struct BoardSet {
@@ -71,7 +71,7 @@ struct BoardSet {
   // Appends the boards of `file` (known in messages as `path`, or by its own name when that is
   // empty) that count for the player (seat not 4), records 0 to num_boards - 1 as far as they
   // exist; counts the file and, where it has them, the names at its visited records, each
-  // distinct name once per table.
+  // distinct name (same_text) once per table.
   void add(const LinFile& file, const std::string& path = {});
   // Appends everything of `other`, which is left empty.
   void append(BoardSet&& other);

@@ -89,7 +89,7 @@ Status DialogRun::generate() {
     // The names seen, to help find a name typed slightly wrong.
     std::vector<NameCount> names;
     if (list_players(request_.lin_directory, files_, *this, request_.options, names).ok()) {
-      no_board_warning_ = no_board_warning(request_.players.player, names);
+      no_board_warning_ = no_board_warning(request_.players.player, names, Screen::kWindow);
     }
   }
   return status;

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "test_support.h"
+#include "text_encoding.h"
 #include "version.h"
 
 namespace dravenor {
@@ -204,10 +205,29 @@ TEST_F(CliFolder, NoBoardForThePlayerNamesThoseSeen) {
   const CliRun r = run({"--player", "Sam", "--output", "-", "--skip-bad"});
   EXPECT_EQ(r.code, 0);
   EXPECT_EQ(r.out.rfind("Stats for declaring:\n", 0), 0u);  // the report is still written
-  EXPECT_NE(r.err.find("dravenor-report: warning: no board found for Sam; most tables: sam (2), "
-                       "tom (2), uma (2)\n"),
+  EXPECT_NE(r.err.find("dravenor-report: warning: no board found for Sam; closest names: sam (2); "
+                       "most tables: tom (2), uma (2)\n"),
             std::string::npos)
       << r.err;
+}
+
+TEST(Cli, ANameFindsItsBoardsInEitherSpelling) {
+  // The same player in an older file's Latin-1 and in a newer one's UTF-8.
+  const std::string latin1 = "B. Str\xe4ter", utf8 = "B. Str\xc3\xa4ter";
+  const testing::TempDir dir;
+  dir.write("old.lin", testing::lin_text({{"3NS=", "4", "", latin1 + ",x,y,z", '1', "1N p 3N"}}));
+  dir.write("new.lin", testing::lin_text({{"2HS=", "1", "", utf8 + ",x,y,z", '1', "1H p 2H"}}));
+  const std::string shown = for_screen(utf8, Screen::kTerminal);
+  for (const std::string& typed : {utf8, latin1}) {
+    const CliRun r = cli({"--lin-dir", dir.path().string(), "--player", typed, "--output", "-"});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_NE(
+        r.err.find(": 2 files read, 0 not IMP pairs events, 2 boards counted for " + shown + "\n"),
+        std::string::npos)
+        << r.err;
+  }
+  const CliRun r = cli({"--lin-dir", dir.path().string(), "--list-players"});
+  EXPECT_EQ(r.out, "2\t" + shown + "\n2\tx\n2\ty\n2\tz\n");
 }
 
 TEST(Cli, WarningsSayWhereAtMostTwenty) {

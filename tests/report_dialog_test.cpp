@@ -238,12 +238,14 @@ TEST_F(Run, CheckBoxesCountTeamMatchesSkipBrokenFilesAndWarn) {
   ASSERT_TRUE(run.generate().ok());
   view.calls.clear();
   run.show_outcome(Status::Ok(), view);
-  EXPECT_EQ(view.calls,
-            (std::vector<std::string>{
-                testing::cat({"box Skipped files: 1 file could not be read and was left out:\n\n",
-                              (lin / "c.lin").string(), ": starting board number not 1 for c.lin"}),
-                "box Warning: no board found for Sam; most tables: sam (3), tom (2), uma (2)",
-                kDoneBox}));
+  EXPECT_EQ(
+      view.calls,
+      (std::vector<std::string>{
+          testing::cat({"box Skipped files: 1 file could not be read and was left out:\n\n",
+                        (lin / "c.lin").string(), ": starting board number not 1 for c.lin"}),
+          "box Warning: no board found for Sam; closest names: sam (3); most tables: tom (2), "
+          "uma (2)",
+          kDoneBox}));
   // Without the boxes the broken file stops the run, as before.
   fields.teams = fields.skip_bad = false;
   DialogRun strict(*check_fields(fields, view));
