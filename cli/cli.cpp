@@ -142,6 +142,9 @@ int run_cli(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   app.add_flag("--skip-bad", options.skip_bad,
                "Leave out, and list, the files that cannot be read or are malformed, instead of "
                "stopping at the first");
+  app.add_flag("--recursive", options.recursive,
+               "Read the LIN files in the folders below --lin-dir too (links to folders are not "
+               "followed); each file is then named by its path below --lin-dir");
   app.add_flag("--list-players", list,
                "Instead of a report, list every name seen at the tables that count, with the "
                "number of tables (needs only --lin-dir)");

@@ -22,6 +22,7 @@ FolderOptions folder_options(const ReportOptions& options) {
   folder.threads = options.threads;
   folder.reading.teams = options.teams;
   folder.skip_bad = options.skip_bad;
+  folder.recursive = options.recursive;
   return folder;
 }
 

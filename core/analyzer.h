@@ -24,6 +24,7 @@ struct ReportOptions {
   std::string made_at;           // when the report was made, as shown; empty: now, in UTC
   bool teams = false;            // team matches in the vugraph layout count (team_match.h)
   bool skip_bad = false;         // broken files are left out and listed instead of failing
+  bool recursive = false;        // the folders below the LIN folder are read too
 };
 
 // Renders the figures of `g_files` in `format`, handing the text to `sink` in pieces. The

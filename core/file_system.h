@@ -31,7 +31,18 @@ class FileSystem {
   // devices. Fails when the folder does not exist or cannot be read. The order is not defined.
   virtual Status list_lin_files(const std::string& folder, std::vector<std::string>& names) = 0;
 
-  // The path by which the entry `name` of `folder` is named in messages.
+  // Appends to `names` the entries that list_lin_files would list in `folder` and in every folder
+  // below it, each as its path below `folder` with '/' between the parts ("2024/spring.lin").
+  // A link to a folder is not entered, so the walk stays below `folder` and ends. Fails, naming
+  // the folder, when `folder` or one below it does not exist or cannot be read. The order is not
+  // defined. A file system without folders in its folders (a test's, a fuzzer's) lists `folder`
+  // as list_lin_files does.
+  virtual Status list_lin_files_below(const std::string& folder, std::vector<std::string>& names) {
+    return list_lin_files(folder, names);
+  }
+
+  // The path by which the entry `name` of `folder` (a bare name, or a path below `folder` as
+  // list_lin_files_below gives it) is named in messages.
   virtual std::string lin_path(const std::string& folder, const std::string& name) = 0;
 
   // Replaces `contents` by the bytes of the entry `name` of `folder`. Fails, naming
@@ -54,6 +65,10 @@ class FileSystem {
 class SystemFileSystem : public FileSystem {
  public:
   Status list_lin_files(const std::string& folder, std::vector<std::string>& names) override;
+  // Links to files are listed as list_lin_files lists them, wherever they point; links to
+  // folders (on Windows, folders that are reparse points: links and junctions) are not entered.
+  Status list_lin_files_below(const std::string& folder, std::vector<std::string>& names) override;
+  // On Windows each '/' of a path below the folder becomes a backslash.
   std::string lin_path(const std::string& folder, const std::string& name) override;
   Status read_lin_file(const std::string& folder, const std::string& name,
                        std::string& contents) override;

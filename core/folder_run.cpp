@@ -151,7 +151,8 @@ Status read_folder(const std::string& lin_directory, const Players& players, Fil
                    RunObserver& observer, BoardSet& g_files, const FolderOptions& options) {
   g_files = BoardSet();
   std::vector<std::string> names;
-  Status status = files.list_lin_files(lin_directory, names);
+  Status status = options.recursive ? files.list_lin_files_below(lin_directory, names)
+                                    : files.list_lin_files(lin_directory, names);
   if (!status.ok()) return status;
   std::sort(names.begin(), names.end(), lin_name_less);
   unsigned threads = options.threads;

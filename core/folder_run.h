@@ -20,6 +20,9 @@ struct FolderOptions {
   // A file that cannot be read or is malformed is left out, with its path and message in
   // BoardSet::skipped, instead of failing the run.
   bool skip_bad = false;
+  // The LIN files of the folders below the folder are read too, each known by its path below
+  // the folder (FileSystem::list_lin_files_below).
+  bool recursive = false;
 };
 
 // Reads the LIN text `text` of the file `file_name` with the reader for its layout: a team match
@@ -29,7 +32,8 @@ struct FolderOptions {
 Status read_lin(std::string_view text, const std::string& file_name, const Players& players,
                 LinFile& file, const ReadOptions& options = {});
 
-// Reads the LIN files of `lin_directory` into `g_files` in name order (lin_name_less). Fails on
+// Reads the LIN files of `lin_directory` (and of the folders below it when `options.recursive`)
+// into `g_files` in name order (lin_name_less, over the paths below the folder). Fails on
 // a folder that cannot be read, a LIN file that cannot be read or is malformed (the first such
 // file in name order, unless `options.skip_bad`), or a run the observer cancelled; `g_files` is
 // then empty.
@@ -37,7 +41,8 @@ Status read_folder(const std::string& lin_directory, const Players& players, Fil
                    RunObserver& observer, BoardSet& g_files, const FolderOptions& options = {});
 
 // The order in which the files of a folder are read: the bytes compared with ASCII letters as
-// upper case, a name before the longer names it begins, then the plain bytes.
+// upper case, a name before the longer names it begins, then the plain bytes. The paths below a
+// folder are ordered the same way, '/' and all ("2024.lin" before "2024/a.lin").
 bool lin_name_less(const std::string& a, const std::string& b);
 
 }  // namespace dravenor

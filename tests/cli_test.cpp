@@ -230,6 +230,55 @@ TEST(Cli, ANameFindsItsBoardsInEitherSpelling) {
   EXPECT_EQ(r.out, "2\t" + shown + "\n2\tx\n2\ty\n2\tz\n");
 }
 
+TEST(Cli, RecursiveReadsTheFoldersBelowAsAFlatCopyOfTheirFiles) {
+  // Files kept by year, and the same files side by side in one folder; the IMPs are such that
+  // adding them in another order would change the 32-bit sums.
+  const std::vector<std::pair<std::string, std::string>> files = {{"2024/spring.lin", "0.1"},
+                                                                  {"2024/Summer.lin", "0.7"},
+                                                                  {"2025/a/winter.lin", "999999.9"},
+                                                                  {"2025/b.lin", "0.3"},
+                                                                  {"top.lin", "3.3"}};
+  const testing::TempDir tree, flat;
+  for (const char* folder : {"2024", "2025", "2025/a"}) fs::create_directory(tree / folder);
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const std::string text =
+        testing::lin_text({{"3NS=", files[i].second, "", "sam,x,y,z", '1', "1N p 3N p p p"},
+                           {"2HS=", "", files[i].second, "x,sam,y,z", '1', "1H p 2H p p p"}});
+    tree.write(files[i].first, text);
+    // In the flat folder the names keep the order of the paths.
+    flat.write(testing::cat({"f", std::to_string(i), ".lin"}), text);
+  }
+  const auto run = [](const fs::path& dir, std::vector<std::string> extra) {
+    std::vector<std::string> args = {"--lin-dir", dir.string(), "--player", "sam", "--output", "-"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return cli(args);
+  };
+  const CliRun nested = run(tree.path(), {"--recursive"});
+  const CliRun side_by_side = run(flat.path(), {});
+  EXPECT_EQ(nested.code, 0) << nested.err;
+  EXPECT_EQ(nested.out, side_by_side.out);
+  EXPECT_NE(nested.err.find(": 5 files read, 0 not IMP pairs events, 10 boards counted for sam\n"),
+            std::string::npos)
+      << nested.err;
+  EXPECT_NE(run(tree.path(), {"--recursive", "--format", "json"}).out.find("\"read\": 5"),
+            std::string::npos);
+  // Without the option only the folder's own file is read, as before.
+  EXPECT_NE(run(tree.path(), {}).err.find(": 1 files read, "), std::string::npos);
+
+  // A broken file below is named by its path, in messages and in the file's own texts.
+  tree.write("2025/a/broken.lin", "vg|E,IMP Pairs,P,1,2|\nrs|3NN=|\n");
+  const CliRun broken = run(tree.path(), {"--recursive"});
+  EXPECT_EQ(broken.code, 1);
+  SystemFileSystem platform;
+  EXPECT_EQ(broken.err,
+            "dravenor-report: " + platform.lin_path(tree.path().string(), "2025/a/broken.lin") +
+                ": rs size 1 num_boards=2\n");
+  tree.write("2025/a/broken.lin", "vg|E,IMP Pairs,P,2,1|\n");
+  EXPECT_NE(run(tree.path(), {"--recursive"})
+                .err.find(": starting board number not 1 for 2025/a/broken.lin\n"),
+            std::string::npos);
+}
+
 TEST(Cli, WarningsSayWhereAtMostTwenty) {
   const testing::TempDir dir;
   std::vector<testing::BoardSpec> boards(25, {"2NS=", "1", "", "sam,x,y,z", '1', "2n p"});

@@ -146,6 +146,9 @@ TEST(FileOrder, UpperCasedBytesThenLengthThenPlainName) {
       // A name that begins another (letters as upper case) comes first, before the plain bytes
       // are compared.
       {{"A.lin.lin", "a.lin"}, {"a.lin", "A.lin.lin"}},
+      // Paths below the folder, '/' and all.
+      {{"2024/b.lin", "b/a.lin", "2024.lin", "2024/A.lin", "a/z.lin", "2024/deep/a.lin"},
+       {"2024.lin", "2024/A.lin", "2024/b.lin", "2024/deep/a.lin", "a/z.lin", "b/a.lin"}},
   };
   for (auto [names, expected] : cases) {
     std::sort(names.begin(), names.end(), lin_name_less);
