@@ -71,6 +71,7 @@ Status generate_report(const std::string& lin_directory, const Players& players,
   heading.made_at = options.made_at.empty() ? current_time_text() : options.made_at;
   heading.min_boards = options.min_boards;
   heading.skipped = g_files.skipped;
+  heading.not_counted = g_files.not_counted;
   const WriteMode mode =
       options.format == ReportFormat::kText ? WriteMode::kText : WriteMode::kBytes;
   return files.write_file(output_path, mode, [&](const TextSink& sink) {
@@ -125,6 +126,20 @@ void append_names(std::string& out, const std::vector<const NameCount*>& names, 
 }
 
 }  // namespace
+
+Status list_files(const std::string& lin_directory, FileSystem& files, RunObserver& observer,
+                  const ReportOptions& options, std::vector<FileOutcome>& listed,
+                  RunSummary* summary) {
+  listed.clear();
+  FolderOptions folder = folder_options(options);
+  folder.list_files = true;
+  BoardSet g_files;
+  const Status status = read_folder(lin_directory, Players{}, files, observer, g_files, folder);
+  if (!status.ok()) return status;
+  if (summary) *summary = g_files.summary();
+  listed = std::move(g_files.listed);
+  return Status::Ok();
+}
 
 std::string no_board_warning(const std::string& player, const std::vector<NameCount>& names,
                              Screen screen) {

@@ -61,6 +61,13 @@ Status list_players(const std::string& lin_directory, FileSystem& files, RunObse
                     const ReportOptions& options, std::vector<NameCount>& names,
                     RunSummary* summary = nullptr);
 
+// Every LIN file of `lin_directory` (and of the folders below it with options.recursive), in the
+// order they are read: its name, its file_kind ("skipped" for one that options.skip_bad left
+// out) and the board records it brought (FileOutcome). Fails as list_players fails.
+Status list_files(const std::string& lin_directory, FileSystem& files, RunObserver& observer,
+                  const ReportOptions& options, std::vector<FileOutcome>& listed,
+                  RunSummary* summary = nullptr);
+
 // The warning for a run in which no board counted for `player`, naming three of `names` (as
 // list_players orders them) with their tables: "no board found for <player>; closest names:
 // <name> (<n>), ...; most tables: <name> (<n>), ...". The closest are the names that differ from

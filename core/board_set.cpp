@@ -23,6 +23,7 @@ void BoardSet::add(const LinFile& file, const std::string& path) {
   ++files.read;
   if (file.imp_pairs) ++files.imp_pairs;
   if (file.team_match) ++files.team_matches;
+  if (!brings_boards(file)) not_counted.push_back({file.file_name, file_kind(file), 0});
   const std::size_t visited = file.visited_boards();
   for (std::size_t h = 0; h < visited && h < file.names.size(); ++h) {
     const TableNames& at_table = file.names[h];
@@ -79,6 +80,8 @@ void BoardSet::append(BoardSet&& other) {
   files.imp_pairs += other.files.imp_pairs;
   files.team_matches += other.files.team_matches;
   for (SkippedFile& s : other.skipped) skipped.push_back(std::move(s));
+  for (FileOutcome& f : other.not_counted) not_counted.push_back(std::move(f));
+  for (FileOutcome& f : other.listed) listed.push_back(std::move(f));
   for (OddStrainOrigin o : other.odd_strains) {
     odd_strains.push_back({o.board + board_offset, o.file + file_offset, o.number});
   }

@@ -97,7 +97,10 @@ Status read_all(const std::string& folder, const std::vector<std::string>& names
         // The file is left out whole: nothing it brought is kept, and it is not counted.
         *r.boards = BoardSet();
         r.boards->skipped.push_back({status.file(), status.message()});
+        if (options.list_files) r.boards->listed.push_back({names[i], kSkippedKind, 0});
         status = Status::Ok();
+      } else if (status.ok() && options.list_files) {
+        r.boards->listed.push_back({names[i], file_kind(file), file.visited_boards()});
       }
       if (!status.ok()) {
         r.failure = std::make_unique<Status>(std::move(status));

@@ -23,7 +23,12 @@ struct FolderOptions {
   // The LIN files of the folders below the folder are read too, each known by its path below
   // the folder (FileSystem::list_lin_files_below).
   bool recursive = false;
+  // BoardSet::listed gets every file, the files left out as kSkippedKind.
+  bool list_files = false;
 };
+
+// The kind of a file that FolderOptions::skip_bad left out.
+inline constexpr const char* kSkippedKind = "skipped";
 
 // Reads the LIN text `text` of the file `file_name` with the reader for its layout: a team match
 // in the vugraph layout as one (team_match.h) when `options.teams` asks for them, anything else

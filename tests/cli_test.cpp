@@ -201,6 +201,34 @@ TEST_F(CliFolder, ListPlayersNeedsOnlyTheFolder) {
   EXPECT_EQ(cli({"--list-players"}).code, 2);
 }
 
+TEST_F(CliFolder, ListFilesSaysWhatEachFileWas) {
+  dir.write("d.lin", "pn|sam,tom,uma,vic|\n");      // a hand record without an event line
+  dir.write("e.lin", "vg|E,IMP Pairs,P,1,1|\n");    // an IMP pairs event without its results
+  dir.write("f.lin", "vg|Club,MP Pairs,P,1,1|\n");  // a matchpoint event
+  CliRun r = run({"--list-files", "--skip-bad"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "imp-pairs\t2\ta.lin\nother-scoring:Seg 1\t0\tb.lin\nskipped\t0\tc.lin\n"
+            "no-event-line\t0\td.lin\nno-results\t0\te.lin\nother-scoring:MP Pairs\t0\tf.lin\n");
+  EXPECT_EQ(r.err, testing::cat(
+                       {"dravenor-report: skipped ", path("c.lin"), ": rs size 1 num_boards=2\n"}));
+  // Team matches read as such: each table of a board both rooms played is a record.
+  r = run({"--list-files", "--skip-bad", "--teams"});
+  EXPECT_EQ(r.out.substr(0, r.out.find("skipped")), "imp-pairs\t2\ta.lin\nteam-match\t1\tb.lin\n");
+  // A broken file fails the listing as it fails a report.
+  r = run({"--list-files"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "dravenor-report: " + path("c.lin") + ": rs size 1 num_boards=2\n");
+  EXPECT_EQ(run({"--list-files", "--list-players"}).code, 2);
+#ifndef _WIN32
+  // A name is one field of its line, whatever it holds.
+  dir.write("g\th.lin", "pn|x|\n");
+  r = run({"--list-files", "--skip-bad"});
+  EXPECT_NE(r.out.find("no-event-line\t0\tg?h.lin\n"), std::string::npos) << r.out;
+#endif
+}
+
 TEST_F(CliFolder, NoBoardForThePlayerNamesThoseSeen) {
   const CliRun r = run({"--player", "Sam", "--output", "-", "--skip-bad"});
   EXPECT_EQ(r.code, 0);
@@ -262,6 +290,10 @@ TEST(Cli, RecursiveReadsTheFoldersBelowAsAFlatCopyOfTheirFiles) {
       << nested.err;
   EXPECT_NE(run(tree.path(), {"--recursive", "--format", "json"}).out.find("\"read\": 5"),
             std::string::npos);
+  // In the name order of the paths below the folder, '/' and all.
+  EXPECT_EQ(cli({"--lin-dir", tree.path().string(), "--recursive", "--list-files"}).out,
+            "imp-pairs\t2\t2024/spring.lin\nimp-pairs\t2\t2024/Summer.lin\n"
+            "imp-pairs\t2\t2025/a/winter.lin\nimp-pairs\t2\t2025/b.lin\nimp-pairs\t2\ttop.lin\n");
   // Without the option only the folder's own file is read, as before.
   EXPECT_NE(run(tree.path(), {}).err.find(": 1 files read, "), std::string::npos);
 
