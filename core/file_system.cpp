@@ -373,6 +373,11 @@ Status SystemFileSystem::write_file(const std::string& path, WriteMode mode,
   return Status::Ok();
 }
 
+bool SystemFileSystem::output_folder_exists(const std::string& path) {
+  const DWORD attributes = GetFileAttributesA(split_path(path).first.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
 #else
 
 // Flushes the entries of `folder` to disk, so that a rename in it survives a power cut.
@@ -476,6 +481,12 @@ Status SystemFileSystem::write_file(const std::string& path, WriteMode mode,
   if (!flush_folder(folder)) return cannot_write();
   remove_stale_temps(folder, prefix);
   return Status::Ok();
+}
+
+bool SystemFileSystem::output_folder_exists(const std::string& path) {
+  const fs::path folder = fs::path(path).parent_path();
+  std::error_code ec;
+  return fs::is_directory(folder.empty() ? fs::path(".") : folder, ec);
 }
 
 #endif

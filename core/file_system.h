@@ -59,6 +59,13 @@ class FileSystem {
 
   // `path` as the report's heading names it: absolute where the platform can tell.
   virtual std::string absolute_path(const std::string& path) { return path; }
+
+  // False when the folder that a file at `path` would be made in (the current folder for a bare
+  // name) does not exist, so that write_file could not create it; true otherwise.
+  virtual bool output_folder_exists(const std::string& path) {
+    (void)path;
+    return true;
+  }
 };
 
 // The real file system: the standard library and, where it falls short, the platform's own calls.
@@ -77,6 +84,7 @@ class SystemFileSystem : public FileSystem {
   // that a killed run of ours left beside the target are removed once they are an hour old.
   Status write_file(const std::string& path, WriteMode mode, const TextProducer& produce) override;
   std::string absolute_path(const std::string& path) override;
+  bool output_folder_exists(const std::string& path) override;
 };
 
 // The failure of a LIN file at `path` that cannot be read.

@@ -26,6 +26,11 @@ Status read_lin(std::string_view text, const std::string& file_name, const Playe
   return read_imp_pairs(text, file_name, players, file, options);
 }
 
+bool is_file_failure(const Status& failure) {
+  return failure.code() == Status::Code::kBadInput ||
+         (failure.code() == Status::Code::kIoError && failure.message() == kCannotReadLin);
+}
+
 bool lin_name_less(const std::string& a, const std::string& b) {
   const auto upper = [](char c) { return static_cast<unsigned char>(ascii_upper(c)); };
   const std::size_t n = std::min(a.size(), b.size());

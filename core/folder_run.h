@@ -27,6 +27,10 @@ struct FolderOptions {
   bool list_files = false;
 };
 
+// True when `failure` is that of one LIN file, malformed or unreadable (as SystemFileSystem
+// reports it), which FolderOptions::skip_bad would have left out instead of failing the run.
+bool is_file_failure(const Status& failure);
+
 // The kind of a file that FolderOptions::skip_bad left out.
 inline constexpr const char* kSkippedKind = "skipped";
 

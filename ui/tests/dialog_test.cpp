@@ -286,9 +286,9 @@ void DialogTest::generateChecksFieldsInOrder() {
         QString::fromStdString(r.lin_directory),     QString::fromStdString(r.output_path),
         QString::fromStdString(r.players.player),    QString::fromStdString(r.players.partner),
         QString::fromStdString(r.players.opponent1), QString::fromStdString(r.players.opponent2)};
-    // The report name without a folder is taken in the LIN folder.
+    // The report name without a folder is taken in the LIN folder, and made absolute.
     QStringList expected = all;
-    expected[1] = QDir(all[0]).filePath(all[1]);
+    expected[1] = QDir::current().absoluteFilePath(QDir(all[0]).filePath(all[1]));
     QCOMPARE(handed, expected);
   }
 }
@@ -446,12 +446,13 @@ void DialogTest::runOutcomeShown_data() {
   QTest::newRow("notices in order, then success")
       << notices
       << QStringList{"Bad strain in to_index.: Error", "Unknown bid index.: Error", kDone};
-  QTest::newRow("failure with its own box")
+  QTest::newRow("a broken file, named with the way round it")
       << RunFunction([](const ReportRequest&, dravenor::DialogRun&) {
            return dravenor::Status::Error(dravenor::Status::Code::kBadInput, "/lin/a.lin",
-                                          "problem contract", "problem contract", "a.lin");
+                                          "problem contract: 3Z", "a.lin", "problem contract");
          })
-      << QStringList{"a.lin: problem contract"};
+      << QStringList{"ERROR: /lin/a.lin: problem contract: 3Z\n\n" +
+                     QString::fromLatin1(dravenor::kSkipBrokenHint)};
   QTest::newRow("cancelled shows nothing")
       << RunFunction([](const ReportRequest&, dravenor::DialogRun& p) {
            p.notice("Error", "Unknown bid index.");
