@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Drives the Windows dialog under Wine and Xvfb as a person would: types the LIN folder (a copy
-# of examples/), the report file and the player kestrel, presses Generate Report, waits for
-# "Done!" and presses OK, compares the report with dravenor-report.exe's for the same inputs,
-# closes the dialog, checks the folder in the registry, starts the dialog again and reads the
-# folder field back through the clipboard.
+# of examples/, with two boards of "B. Sträter" beside it, one file in Latin-1 and one in UTF-8),
+# the report file and the player kestrel, presses Generate Report, waits for "Done!" and presses
+# OK, compares the report with dravenor-report.exe's for the same inputs; then types "B. Sträter"
+# and a partner of 30 letters and checks that both boards counted; closes the dialog, checks the
+# folder and the names in the registry, starts the dialog again and reads the folder and the
+# names back through the clipboard.
 #
 #   win32/tests/drive_dialog.sh [BUILD_DIR] [--screenshot FILE]
 #
@@ -89,6 +91,16 @@ key() { xdotool key --clearmodifiers "$@"; sleep 0.3; }
 type_text() { xdotool type --delay 20 -- "$1"; sleep 0.3; }
 
 cp -r "$root/examples" "$work/lin"
+# One board each of B. Sträter (South) with a partner of 30 letters (North), 5 IMPs each: the
+# older file spells the name in Latin-1, the newer in UTF-8.
+partner="Maximilian Featherstonehaughes"
+board() {
+  printf 'vg|T,IMP Pairs,P,1,1,a,0,b,0|\nrs|3NS=|\nmp|5,|\n'
+  printf 'qx|o1|pn|B. Str%b,tom,%s,vic|st||md|3SAKQ,HJ,DA,C2|rh||ah|Board 1|sv|o|' "$1" "$partner"
+  printf 'mb|1N|mb|p|mb|3N|mb|p|mb|p|mb|p|\n'
+}
+board '\xe4ter' > "$work/lin/old.lin"
+board '\xc3\xa4ter' > "$work/lin/new.lin"
 folder=$(winepath -w "$work/lin" 2>/dev/null)
 report="$folder\\dialog-report.txt"
 "$wine" reg delete 'HKCU\Software\Calderwick' /f >/dev/null 2>&1 || true
@@ -123,6 +135,24 @@ cmp -s "$work/lin/dialog-report.txt" "$work/lin/cli-report.txt" ||
 head -c 22 "$work/lin/dialog-report.txt" | cmp -s - <(printf 'Stats for declaring:\r\n') ||
   fail "the report does not begin with its first line ended by CR LF"
 
+# The focus is back on Generate Report; the report file is four Tabs on, the player two more.
+step "type another report file, the player B. Sträter and a partner of 30 letters"
+xdotool windowfocus --sync "$window" 2>/dev/null || true
+key Tab Tab Tab Tab
+type_text "$folder\\names-report.txt"
+key Tab Tab
+type_text "B. Sträter"
+key Tab
+type_text "$partner"
+key Return
+done_box=$(find_window 'Done!' 120) || true
+[ -n "$done_box" ] || fail "no \"Done!\" box after the second Generate Report"
+xdotool windowfocus --sync "$done_box" 2>/dev/null || true
+key Return
+sleep 1
+grep -qF "IMPS won total: 10.000000/2=5.000000" "$work/lin/names-report.txt" 2>/dev/null ||
+  fail "the boards of B. Sträter in both spellings did not both count"
+
 step "close the dialog"
 xdotool windowfocus --sync "$window" 2>/dev/null || true
 key Escape
@@ -132,6 +162,10 @@ step "the folder is in the registry"
 stored=$("$wine" reg query 'HKCU\Software\Calderwick\velmora\lin_directory' 2>/dev/null | tr -d '\r') ||
   fail "the key HKCU\\Software\\Calderwick\\velmora\\lin_directory is missing"
 grep -qF "REG_SZ    $folder" <<<"$stored" || fail "the registry holds no folder $folder: $stored"
+names=$("$wine" reg query 'HKCU\Software\Calderwick\velmora' 2>/dev/null | tr -d '\r') ||
+  fail "the key HKCU\\Software\\Calderwick\\velmora is missing"
+grep -qF "partner_name    REG_SZ    $partner" <<<"$names" ||
+  fail "the registry holds no partner $partner: $names"
 
 step "start again: the folder field shows the remembered folder"
 start_dialog
@@ -141,10 +175,20 @@ if [ -n "$screenshot" ]; then
   convert "xwd:$work/dialog.xwd" "png:$screenshot" || fail "the picture could not be converted"
   step "wrote $screenshot"
 fi
+# The field the focus is in, read through the clipboard.
+field_text() {
+  key ctrl+a ctrl+c
+  timeout 10 xclip -o -selection clipboard 2>/dev/null | tr -d '\r' || true
+}
 key Tab Tab
-key ctrl+a ctrl+c
-shown=$(timeout 10 xclip -o -selection clipboard 2>/dev/null | tr -d '\r') || true
+shown=$(field_text)
 [ "$shown" = "$folder" ] || fail "the folder field shows \"$shown\", not \"$folder\""
+key Tab Tab Tab Tab
+shown=$(field_text)
+[ "$shown" = "B. Sträter" ] || fail "the player field shows \"$shown\", not \"B. Sträter\""
+key Tab
+shown=$(field_text)
+[ "$shown" = "$partner" ] || fail "the partner field shows \"$shown\", not \"$partner\""
 key Escape
 wait_for_exit 30 || fail "the dialog did not close on Escape the second time"
 
