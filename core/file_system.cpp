@@ -89,9 +89,9 @@ namespace {
 // What an entry of a folder is to the listings.
 enum class EntryKind { kLinFile, kFolder, kOther };
 
-Status cannot_read_folder(const std::string& folder) {
-  return Status::Error(Status::Code::kIoError, folder, kCannotReadFolder,
-                       std::string(kCannotReadFolder) + "\n\n" + folder, "ERROR");
+Status cannot_read_folder(const std::string& folder, const char* text = kCannotReadFolder) {
+  return Status::Error(Status::Code::kIoError, folder, text, std::string(text) + "\n\n" + folder,
+                       "ERROR");
 }
 
 // Calls `visit` with the name of every entry of `folder` and what it is: a possible LIN file (a
@@ -152,21 +152,23 @@ Status SystemFileSystem::list_lin_files(const std::string& folder,
 }
 
 Status SystemFileSystem::list_lin_files_below(const std::string& folder,
-                                              std::vector<std::string>& names) {
+                                              std::vector<std::string>& names,
+                                              std::vector<Status>& unreadable) {
   // The folders still to list, by their paths below `folder` ("" for `folder` itself): a list
   // rather than a recursion, however deep the folders go.
   std::vector<std::string> pending{""};
   while (!pending.empty()) {
     const std::string below = std::move(pending.back());
     pending.pop_back();
-    const Status status =
-        for_each_entry(below.empty() ? folder : lin_path(folder, below),
-                       [&](const std::string& name, EntryKind kind) {
-                         if (kind == EntryKind::kOther) return;
-                         std::string path = below.empty() ? name : below + "/" + name;
-                         (kind == EntryKind::kLinFile ? names : pending).push_back(std::move(path));
-                       });
-    if (!status.ok()) return status;
+    const std::string here = below.empty() ? folder : lin_path(folder, below);
+    const Status status = for_each_entry(here, [&](const std::string& name, EntryKind kind) {
+      if (kind == EntryKind::kOther) return;
+      std::string path = below.empty() ? name : below + "/" + name;
+      (kind == EntryKind::kLinFile ? names : pending).push_back(std::move(path));
+    });
+    if (status.ok()) continue;
+    if (below.empty()) return status;
+    unreadable.push_back(cannot_read_folder(here, kCannotReadFolderBelow));
   }
   return Status::Ok();
 }

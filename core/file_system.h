@@ -33,11 +33,14 @@ class FileSystem {
 
   // Appends to `names` the entries that list_lin_files would list in `folder` and in every folder
   // below it, each as its path below `folder` with '/' between the parts ("2024/spring.lin").
-  // A link to a folder is not entered, so the walk stays below `folder` and ends. Fails, naming
-  // the folder, when `folder` or one below it does not exist or cannot be read. The order is not
-  // defined. A file system without folders in its folders (a test's, a fuzzer's) lists `folder`
-  // as list_lin_files does.
-  virtual Status list_lin_files_below(const std::string& folder, std::vector<std::string>& names) {
+  // A link to a folder is not entered, so the walk stays below `folder` and ends. A folder below
+  // `folder` that cannot be read is passed over, its failure (kCannotReadFolderBelow, naming it)
+  // appended to `unreadable`. Fails as list_lin_files fails when `folder` itself cannot be read.
+  // The order is not defined. A file system without folders in its folders (a test's, a
+  // fuzzer's) lists `folder` as list_lin_files does.
+  virtual Status list_lin_files_below(const std::string& folder, std::vector<std::string>& names,
+                                      std::vector<Status>& unreadable) {
+    (void)unreadable;
     return list_lin_files(folder, names);
   }
 
@@ -74,7 +77,8 @@ class SystemFileSystem : public FileSystem {
   Status list_lin_files(const std::string& folder, std::vector<std::string>& names) override;
   // Links to files are listed as list_lin_files lists them, wherever they point; links to
   // folders (on Windows, folders that are reparse points: links and junctions) are not entered.
-  Status list_lin_files_below(const std::string& folder, std::vector<std::string>& names) override;
+  Status list_lin_files_below(const std::string& folder, std::vector<std::string>& names,
+                              std::vector<Status>& unreadable) override;
   // On Windows each '/' of a path below the folder becomes a backslash.
   std::string lin_path(const std::string& folder, const std::string& name) override;
   Status read_lin_file(const std::string& folder, const std::string& name,
@@ -94,6 +98,8 @@ Status cannot_read_lin(const std::string& path);
 inline constexpr const char* kCannotOpenOutput = "Could not open the specified output file.";
 inline constexpr const char* kCannotWriteOutput = "Could not write the specified output file.";
 inline constexpr const char* kCannotReadFolder = "Could not read the LIN file directory.";
+inline constexpr const char* kCannotReadFolderBelow =
+    "Could not read a folder below the LIN file directory.";
 inline constexpr const char* kCannotReadLin = "Could not read the LIN file.";
 
 }  // namespace dravenor

@@ -26,9 +26,10 @@ Status read_lin(std::string_view text, const std::string& file_name, const Playe
   return read_imp_pairs(text, file_name, players, file, options);
 }
 
-bool is_file_failure(const Status& failure) {
+bool is_skippable(const Status& failure) {
   return failure.code() == Status::Code::kBadInput ||
-         (failure.code() == Status::Code::kIoError && failure.message() == kCannotReadLin);
+         (failure.code() == Status::Code::kIoError &&
+          (failure.message() == kCannotReadLin || failure.message() == kCannotReadFolderBelow));
 }
 
 bool lin_name_less(const std::string& a, const std::string& b) {
@@ -159,10 +160,16 @@ Status read_folder(const std::string& lin_directory, const Players& players, Fil
                    RunObserver& observer, BoardSet& g_files, const FolderOptions& options) {
   g_files = BoardSet();
   std::vector<std::string> names;
-  Status status = options.recursive ? files.list_lin_files_below(lin_directory, names)
+  std::vector<Status> unreadable;
+  Status status = options.recursive ? files.list_lin_files_below(lin_directory, names, unreadable)
                                     : files.list_lin_files(lin_directory, names);
   if (!status.ok()) return status;
   std::sort(names.begin(), names.end(), lin_name_less);
+  std::sort(unreadable.begin(), unreadable.end(),
+            [](const Status& a, const Status& b) { return lin_name_less(a.file(), b.file()); });
+  if (!unreadable.empty() && !options.skip_bad) return unreadable.front();
+  for (const Status& folder : unreadable)
+    g_files.skipped.push_back({folder.file(), folder.message()});
   unsigned threads = options.threads;
   if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
   threads =

@@ -27,9 +27,10 @@ struct FolderOptions {
   bool list_files = false;
 };
 
-// True when `failure` is that of one LIN file, malformed or unreadable (as SystemFileSystem
-// reports it), which FolderOptions::skip_bad would have left out instead of failing the run.
-bool is_file_failure(const Status& failure);
+// True when `failure` is one that FolderOptions::skip_bad leaves out instead of failing the run:
+// that of a LIN file, malformed or unreadable (as SystemFileSystem reports it), or of a folder
+// below the LIN folder that cannot be read.
+bool is_skippable(const Status& failure);
 
 // The kind of a file that FolderOptions::skip_bad left out.
 inline constexpr const char* kSkippedKind = "skipped";
@@ -42,7 +43,9 @@ Status read_lin(std::string_view text, const std::string& file_name, const Playe
                 LinFile& file, const ReadOptions& options = {});
 
 // Reads the LIN files of `lin_directory` (and of the folders below it when `options.recursive`)
-// into `g_files` in name order (lin_name_less, over the paths below the folder). Fails on
+// into `g_files` in name order (lin_name_less, over the paths below the folder). A folder below
+// that cannot be read fails the run as a broken file does, the first in name order, and is left
+// out like one with `options.skip_bad`, in BoardSet::skipped before the files. Fails on
 // a folder that cannot be read, a LIN file that cannot be read or is malformed (the first such
 // file in name order, unless `options.skip_bad`), or a run the observer cancelled; `g_files` is
 // then empty.

@@ -133,7 +133,7 @@ void DialogRun::show_outcome(const Status& result, DialogView& view) {
     if (view.show_done(kDoneText, kDoneTitle)) view.open_report(request_.output_path);
     return;
   }
-  if (is_file_failure(result)) {
+  if (is_skippable(result)) {
     view.show_message(result.ToString() + "\n\n" + kSkipBrokenHint, kErrorTitle);
     return;
   }

@@ -71,10 +71,10 @@ inline constexpr const char* kDoneText = "Report successfully generated.";
 inline constexpr const char* kDoneTitle = "Done!";
 inline constexpr const char* kSkippedTitle = "Skipped files";
 inline constexpr const char* kWarningTitle = "Warning";
-// Added to the box of a run that one LIN file failed.
+// Added to the box of a run that a broken LIN file (or a folder that cannot be read) stopped.
 inline constexpr const char* kSkipBrokenHint =
-    "With \"Skip broken files\" checked, this file is left out and the report is written from "
-    "the others.";
+    "With \"Skip broken files\" checked, it is left out and the report is written from the "
+    "other files.";
 // The most skipped files a box lists; a last line says how many more there were.
 inline constexpr std::size_t kMostSkippedListed = 20;
 
@@ -120,8 +120,8 @@ class DialogRun : public RunObserver {
   // cancelled run; each distinct notice once, in the order raised; the files left out, when
   // any were; the warning that no board counted for the player, naming the players seen most;
   // then the "Done!" box, whose "Open Report" opens the report, or the failure's box. The box of
-  // a LIN file that failed (is_file_failure) names it as the command line does, "<file>:
-  // <message>", under the title "ERROR", and adds kSkipBrokenHint.
+  // a failure that "Skip broken files" would have left out (is_skippable) names the file as the
+  // command line does, "<file>: <message>", under the title "ERROR", and adds kSkipBrokenHint.
   void show_outcome(const Status& result, DialogView& view);
 
   // RunObserver: notices kept (from any thread) once each, progress passed on, the cancel flag.

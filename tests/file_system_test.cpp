@@ -13,6 +13,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
+#else
+#include <unistd.h>
 #endif
 
 namespace dravenor {
@@ -72,10 +74,12 @@ TEST(SystemFileSystem, ListsLinFilesBelowAFolderWithoutEnteringLinks) {
   expected.insert(expected.end(), {"2025/linked.lin", "dangling.lin"});
 #endif
   std::vector<std::string> names;
-  ASSERT_TRUE(platform.list_lin_files_below(root, names).ok());
+  std::vector<Status> unreadable;
+  ASSERT_TRUE(platform.list_lin_files_below(root, names, unreadable).ok());
   std::sort(names.begin(), names.end());
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(names, expected);
+  EXPECT_TRUE(unreadable.empty());
   // A path below the folder reads as the file's own name does, and messages name it natively.
   std::string contents;
   ASSERT_TRUE(platform.read_lin_file(root, "2024/deep/c.LIN", contents).ok());
@@ -87,9 +91,25 @@ TEST(SystemFileSystem, ListsLinFilesBelowAFolderWithoutEnteringLinks) {
 #endif
 
   names.clear();
-  const Status missing = platform.list_lin_files_below((dir / "nowhere").string(), names);
+  const Status missing =
+      platform.list_lin_files_below((dir / "nowhere").string(), names, unreadable);
   EXPECT_EQ(missing.message(), kCannotReadFolder);
   EXPECT_EQ(missing.file(), (dir / "nowhere").string());
+
+#ifndef _WIN32
+  // A folder below that cannot be read is passed over and named (root reads every folder).
+  if (geteuid() != 0) {
+    fs::permissions(dir / "2025", fs::perms::none);
+    names.clear();
+    const Status status = platform.list_lin_files_below(root, names, unreadable);
+    fs::permissions(dir / "2025", fs::perms::owner_all);
+    EXPECT_TRUE(status.ok());
+    ASSERT_EQ(unreadable.size(), 1u);
+    EXPECT_EQ(unreadable[0].message(), kCannotReadFolderBelow);
+    EXPECT_EQ(unreadable[0].file(), (dir / "2025").string());
+    EXPECT_EQ(std::count(names.begin(), names.end(), "2024/b.lin"), 1);
+  }
+#endif
 }
 
 TEST(SystemFileSystem, SingleByteNamesFromListingToReport) {

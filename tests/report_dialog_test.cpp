@@ -136,6 +136,10 @@ TEST_F(Outcome, BoxesInOrder) {
        {"box Bad strain in to_index.: Error", "box Unknown bid index.: Error",
         testing::cat(
             {"box ERROR: /lin/a.lin: Could not read the LIN file.\n\n", kSkipBrokenHint})}},
+      {"a folder below that cannot be read",
+       Status::Error(Status::Code::kIoError, "/lin/2024", kCannotReadFolderBelow),
+       {"box Bad strain in to_index.: Error", "box Unknown bid index.: Error",
+        testing::cat({"box ERROR: /lin/2024: ", kCannotReadFolderBelow, "\n\n", kSkipBrokenHint})}},
       {"a failure with its own box",
        Status::Error(Status::Code::kIoError, "/lin", kCannotReadFolder, "no folder", "ERROR"),
        {"box Bad strain in to_index.: Error", "box Unknown bid index.: Error",

@@ -26,7 +26,7 @@ Status MemoryFolder::list_lin_files(const std::string& folder, std::vector<std::
 }
 
 Status MemoryFolder::list_lin_files_below(const std::string& folder,
-                                          std::vector<std::string>& names) {
+                                          std::vector<std::string>& names, std::vector<Status>&) {
   if (folder != kFolder) return Status::Error(Status::Code::kIoError, folder, kCannotReadFolder);
   for (const auto& [name, bytes] : files) names.push_back(name);
   return Status::Ok();

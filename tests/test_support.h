@@ -57,7 +57,8 @@ class MemoryFolder : public SystemFileSystem {
   static constexpr const char* kFolder = "/lin";
 
   Status list_lin_files(const std::string& folder, std::vector<std::string>& names) override;
-  Status list_lin_files_below(const std::string& folder, std::vector<std::string>& names) override;
+  Status list_lin_files_below(const std::string& folder, std::vector<std::string>& names,
+                              std::vector<Status>& unreadable) override;
   std::string lin_path(const std::string& folder, const std::string& name) override;
   Status read_lin_file(const std::string& folder, const std::string& name,
                        std::string& contents) override;
