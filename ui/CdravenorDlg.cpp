@@ -28,7 +28,7 @@
 namespace {
 
 const char* const kAboutEntry = "&About dravenor...";  // string 101
-// As long as the folder's text may be: real names run past the template's 8 characters.
+// The 1 023 characters a field's text may have: real names run past the template's old 8.
 constexpr int kNameLimit = 1023;
 
 QLabel* addLabel(QWidget* parent, const DialogUnits& du, const char* text, QRect units) {

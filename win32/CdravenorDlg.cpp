@@ -18,7 +18,7 @@ namespace {
 constexpr UINT WM_REPORT_PROGRESS = WM_APP + 1;
 constexpr UINT WM_REPORT_FINISHED = WM_APP + 2;
 
-// As long as the folder's text may be: real names run past the template's 8 characters.
+// The 1 023 characters a field's text may have: real names run past the template's old 8.
 constexpr int kNameLimit = 1023;
 
 const int kNameFields[] = {IDC_PLAYER, IDC_PARTNER, IDC_OPPONENT1, IDC_OPPONENT2};
