@@ -24,7 +24,14 @@ while [ $# -gt 0 ]; do
   esac
 done
 
-fail() { echo "drive_dialog: FAILED: $*" >&2; exit 1; }
+fail() {
+  echo "drive_dialog: FAILED: $*" >&2
+  # What was on the screen, to tell a box of the dialog's from a window that never came.
+  for w in $(xdotool search --onlyvisible --name . 2>/dev/null); do
+    echo "drive_dialog: window on the screen: $(xdotool getwindowname "$w" 2>/dev/null)" >&2
+  done
+  exit 1
+}
 step() { echo "drive_dialog: $*"; }
 
 for tool in Xvfb openbox xdotool xclip xwd; do
@@ -88,7 +95,42 @@ start_dialog() {
 }
 
 key() { xdotool key --clearmodifiers "$@"; sleep 0.3; }
-type_text() { xdotool type --delay 20 -- "$1"; sleep 0.3; }
+# Types $1. xdotool types a letter beyond ASCII by lending it a key for a moment, which Wine may
+# read only after the loan: such a letter is typed on its own, slowly.
+type_text() {
+  local LC_ALL=C.UTF-8 text=$1 run= c i
+  for ((i = 0; i < ${#text}; i++)); do
+    c=${text:i:1}
+    if [[ $c == [[:ascii:]] ]]; then
+      run+=$c
+      continue
+    fi
+    [ -z "$run" ] || xdotool type --delay 20 -- "$run"
+    run=
+    sleep 0.3
+    xdotool type --delay 400 -- "$c"
+    sleep 0.3
+  done
+  [ -z "$run" ] || xdotool type --delay 20 -- "$run"
+  sleep 0.3
+}
+# The text of the field the focus is in, read through the clipboard.
+field_text() {
+  key End shift+Home ctrl+c
+  timeout 10 xclip -o -selection clipboard 2>/dev/null | tr -d '\r' || true
+}
+# Types $1 into the field the focus is in, in place of its text, until the field holds it, at
+# most three times (a letter beyond ASCII may still be lost on the way).
+type_field() {
+  local try
+  for try in 1 2 3; do
+    [ "$try" -eq 1 ] || step "the field held \"$(field_text)\": typing \"$1\" again"
+    key End shift+Home
+    type_text "$1"
+    [ "$(field_text)" = "$1" ] && return 0
+  done
+  fail "the field holds \"$(field_text)\", not \"$1\""
+}
 
 cp -r "$root/examples" "$work/lin"
 # One board each of B. Sträter (South) with a partner of 30 letters (North), 5 IMPs each: the
@@ -141,9 +183,9 @@ xdotool windowfocus --sync "$window" 2>/dev/null || true
 key Tab Tab Tab Tab
 type_text "$folder\\names-report.txt"
 key Tab Tab
-type_text "B. Sträter"
+type_field "B. Sträter"
 key Tab
-type_text "$partner"
+type_field "$partner"
 key Return
 done_box=$(find_window 'Done!' 120) || true
 [ -n "$done_box" ] || fail "no \"Done!\" box after the second Generate Report"
@@ -175,11 +217,6 @@ if [ -n "$screenshot" ]; then
   convert "xwd:$work/dialog.xwd" "png:$screenshot" || fail "the picture could not be converted"
   step "wrote $screenshot"
 fi
-# The field the focus is in, read through the clipboard.
-field_text() {
-  key ctrl+a ctrl+c
-  timeout 10 xclip -o -selection clipboard 2>/dev/null | tr -d '\r' || true
-}
 key Tab Tab
 shown=$(field_text)
 [ "$shown" = "$folder" ] || fail "the folder field shows \"$shown\", not \"$folder\""
