@@ -376,6 +376,7 @@ Status SystemFileSystem::write_file(const std::string& path, WriteMode mode,
 }
 
 bool SystemFileSystem::output_folder_exists(const std::string& path) {
+  if (is_device(path)) return true;  // NUL and the like are in no folder
   const DWORD attributes = GetFileAttributesA(split_path(path).first.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
