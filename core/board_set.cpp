@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "text_encoding.h"
+
 namespace dravenor {
 
 namespace {
@@ -106,6 +108,7 @@ void BoardSet::add(const LinFile& file, const std::string& path) {
   ++files.read;
   if (file.imp_pairs) ++files.imp_pairs;
   if (file.team_match) ++files.team_matches;
+  if (!brings_boards(file)) not_counted.push_back({file.file_name, file_kind(file), 0});
   const std::size_t visited = file.visited_boards();
   const bool with_records = file.extras.size() >= visited && file.names.size() >= visited;
   first_record_ = visited;  // the first counted board of the file, once found
@@ -122,8 +125,14 @@ void BoardSet::add(const LinFile& file, const std::string& path) {
       const std::string& name = at_table[i];
       if (name.empty()) continue;
       bool seen = false;
-      for (std::size_t j = 0; j < i && !seen; ++j) seen = at_table[j] == name;
-      if (!seen) ++names[name];
+      for (std::size_t j = 0; j < i && !seen; ++j) seen = same_text(at_table[j], name);
+      if (seen) continue;
+      // Both spellings of a name are tallied as one, under its UTF-8 spelling.
+      if (is_valid_utf8(name)) {
+        ++names[name];
+      } else {
+        ++names[as_utf8(name)];
+      }
     }
   }
   for (std::size_t h = 0; h < visited; ++h) {
@@ -166,6 +175,8 @@ void BoardSet::append(BoardSet&& other) {
   files.imp_pairs += other.files.imp_pairs;
   files.team_matches += other.files.team_matches;
   for (SkippedFile& s : other.skipped) skipped.push_back(std::move(s));
+  for (FileOutcome& f : other.not_counted) not_counted.push_back(std::move(f));
+  for (FileOutcome& f : other.listed) listed.push_back(std::move(f));
   for (OddStrainOrigin o : other.odd_strains) {
     odd_strains.push_back({o.board + board_offset, o.file + file_offset, o.number});
   }

@@ -43,6 +43,14 @@ struct SkippedFile {
   std::string message;
 };
 
+// A file of a run and what it was: its name (its path below the LIN folder), its file_kind (or
+// "skipped"), and the board records the statistics visit in it (a team match's tables).
+struct FileOutcome {
+  std::string file;
+  std::string kind;
+  std::size_t boards = 0;
+};
+
 // What a run read, as the command line's last lines tell it.
 struct RunSummary {
   FileCounts files;
@@ -57,7 +65,7 @@ struct OddStrainOrigin {
   std::int32_t number = 0;  // its board number in that file
 };
 
-// How many tables each name was seen at.
+// How many tables each name was seen at, by the name's UTF-8 spelling (as_utf8).
 using NameTally = std::map<std::string, std::uint64_t>;
 
 // A counted board whose cards are not 52 different ones, so that its notice can say where.
@@ -75,6 +83,8 @@ struct BoardSet {
   std::vector<CountedBoard> boards;
   FileCounts files;
   std::vector<SkippedFile> skipped;          // files left out, in name order
+  std::vector<FileOutcome> not_counted;      // files read that brought no board, in name order
+  std::vector<FileOutcome> listed;           // every file, in name order, where the run lists them
   std::vector<OddStrainOrigin> odd_strains;  // in board order
   std::vector<std::string> odd_files;
   NameTally names;  // the names of the visited records, where the reading kept them
@@ -87,7 +97,8 @@ struct BoardSet {
   // empty) that count for the player (seat not 4), records 0 to num_boards - 1 as far as they
   // exist, with their BoardRecords where the file kept its extras; counts the file and, where it
   // has them and the records were not asked for, the names at its visited records, each
-  // distinct name once per table.
+  // distinct name (same_text) once per table. A file that brings no boards (brings_boards) joins
+  // not_counted, with its file_kind as the reason.
   void add(const LinFile& file, const std::string& path = {});
   // Appends everything of `other`, which is left empty.
   void append(BoardSet&& other);

@@ -86,45 +86,100 @@ std::string unique_suffix() {
 
 }  // namespace
 
-Status SystemFileSystem::list_lin_files(const std::string& folder,
-                                        std::vector<std::string>& names) {
-  const auto cannot_read = [&] {
-    return Status::Error(Status::Code::kIoError, folder, kCannotReadFolder,
-                         std::string(kCannotReadFolder) + "\n\n" + folder, "ERROR");
-  };
+namespace {
+
+// What an entry of a folder is to the listings.
+enum class EntryKind { kLinFile, kFolder, kOther };
+
+Status cannot_read_folder(const std::string& folder, const char* text = kCannotReadFolder) {
+  return Status::Error(Status::Code::kIoError, folder, text, std::string(text) + "\n\n" + folder,
+                       "ERROR");
+}
+
+// Calls `visit` with the name of every entry of `folder` and what it is: a possible LIN file (a
+// name ending in ".lin" in any letter case, not a folder, socket or device), a folder to enter
+// (not one reached through a link), or something else. Fails when `folder` cannot be read.
+template <typename Visit>
+Status for_each_entry(const std::string& folder, Visit visit) {
 #ifdef _WIN32
   // The ANSI calls: std::filesystem turns narrow names into UTF-8 here, not the code page's
   // texts that the rest of the program passes. Every entry is listed and the suffix checked
   // here, since a "*.lin" pattern would also match the short 8.3 name of "x.linx".
   WIN32_FIND_DATAA entry;
   const HANDLE find = FindFirstFileA(join_path(folder.empty() ? "." : folder, "*").c_str(), &entry);
-  if (find == INVALID_HANDLE_VALUE) return cannot_read();
+  if (find == INVALID_HANDLE_VALUE) return cannot_read_folder(folder);
   do {
     const std::string name = entry.cFileName;
-    if (has_lin_suffix(name) && !(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-      names.push_back(name);
+    if (name == "." || name == "..") continue;
+    EntryKind kind = EntryKind::kOther;
+    if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      // A link or a junction to a folder is a reparse point: not entered.
+      if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) kind = EntryKind::kFolder;
+    } else if (has_lin_suffix(name)) {
+      kind = EntryKind::kLinFile;
     }
+    visit(name, kind);
   } while (FindNextFileA(find, &entry));
   const bool complete = GetLastError() == ERROR_NO_MORE_FILES;
   FindClose(find);
-  if (!complete) return cannot_read();
+  if (!complete) return cannot_read_folder(folder);
 #else
   std::error_code ec;
   fs::directory_iterator it(folder.empty() ? fs::path(".") : fs::path(folder), ec);
-  if (ec) return cannot_read();
+  if (ec) return cannot_read_folder(folder);
   for (const fs::directory_iterator end; it != end; it.increment(ec)) {
     if (ec) break;
-    std::string name = it->path().filename().string();
-    if (has_lin_suffix(name) && is_candidate(*it)) names.push_back(std::move(name));
+    const std::string name = it->path().filename().string();
+    std::error_code type_ec;
+    EntryKind kind = EntryKind::kOther;
+    if (!it->is_symlink(type_ec) && it->is_directory(type_ec)) {
+      kind = EntryKind::kFolder;
+    } else if (has_lin_suffix(name) && is_candidate(*it)) {
+      kind = EntryKind::kLinFile;
+    }
+    visit(name, kind);
   }
-  if (ec) return cannot_read();
+  if (ec) return cannot_read_folder(folder);
 #endif
+  return Status::Ok();
+}
+
+}  // namespace
+
+Status SystemFileSystem::list_lin_files(const std::string& folder,
+                                        std::vector<std::string>& names) {
+  return for_each_entry(folder, [&](const std::string& name, EntryKind kind) {
+    if (kind == EntryKind::kLinFile) names.push_back(name);
+  });
+}
+
+Status SystemFileSystem::list_lin_files_below(const std::string& folder,
+                                              std::vector<std::string>& names,
+                                              std::vector<Status>& unreadable) {
+  // The folders still to list, by their paths below `folder` ("" for `folder` itself): a list
+  // rather than a recursion, however deep the folders go.
+  std::vector<std::string> pending{""};
+  while (!pending.empty()) {
+    const std::string below = std::move(pending.back());
+    pending.pop_back();
+    const std::string here = below.empty() ? folder : lin_path(folder, below);
+    const Status status = for_each_entry(here, [&](const std::string& name, EntryKind kind) {
+      if (kind == EntryKind::kOther) return;
+      std::string path = below.empty() ? name : below + "/" + name;
+      (kind == EntryKind::kLinFile ? names : pending).push_back(std::move(path));
+    });
+    if (status.ok()) continue;
+    if (below.empty()) return status;
+    unreadable.push_back(cannot_read_folder(here, kCannotReadFolderBelow));
+  }
   return Status::Ok();
 }
 
 std::string SystemFileSystem::lin_path(const std::string& folder, const std::string& name) {
 #ifdef _WIN32
-  return join_path(folder, name);
+  std::string native = name;
+  std::replace(native.begin(), native.end(), '/', '\\');
+  return join_path(folder, native);
 #else
   return (fs::path(folder) / name).string();
 #endif
@@ -357,6 +412,12 @@ Status SystemFileSystem::open_output(const std::string& path, WriteMode mode,
   return Status::Ok();
 }
 
+bool SystemFileSystem::output_folder_exists(const std::string& path) {
+  if (is_device(path)) return true;  // NUL and the like are in no folder
+  const DWORD attributes = GetFileAttributesA(split_path(path).first.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
 #else
 
 // Flushes the entries of `folder` to disk, so that a rename in it survives a power cut.
@@ -462,6 +523,12 @@ Status SystemFileSystem::open_output(const std::string& path, WriteMode mode,
     fs::remove(temp, ignored);
   });
   return Status::Ok();
+}
+
+bool SystemFileSystem::output_folder_exists(const std::string& path) {
+  const fs::path folder = fs::path(path).parent_path();
+  std::error_code ec;
+  return fs::is_directory(folder.empty() ? fs::path(".") : folder, ec);
 }
 
 #endif

@@ -26,6 +26,12 @@ Status read_lin(std::string_view text, const std::string& file_name, const Playe
   return read_imp_pairs(text, file_name, players, file, options);
 }
 
+bool is_skippable(const Status& failure) {
+  return failure.code() == Status::Code::kBadInput ||
+         (failure.code() == Status::Code::kIoError &&
+          (failure.message() == kCannotReadLin || failure.message() == kCannotReadFolderBelow));
+}
+
 bool lin_name_less(const std::string& a, const std::string& b) {
   const auto upper = [](char c) { return static_cast<unsigned char>(ascii_upper(c)); };
   const std::size_t n = std::min(a.size(), b.size());
@@ -109,7 +115,10 @@ Status read_all(const std::string& folder, const std::vector<std::string>& names
         // The file is left out whole: nothing it brought is kept, and it is not counted.
         *r.boards = BoardSet();
         r.boards->skipped.push_back({status.file(), status.message()});
+        if (options.list_files) r.boards->listed.push_back({names[i], kSkippedKind, 0});
         status = Status::Ok();
+      } else if (status.ok() && options.list_files) {
+        r.boards->listed.push_back({names[i], file_kind(file), file.visited_boards()});
       }
       if (!status.ok()) {
         r.failure = std::make_unique<Status>(std::move(status));
@@ -187,9 +196,16 @@ Status read_folder(const std::string& lin_directory, const Players& players, Fil
                    RunObserver& observer, BoardSet& g_files, const FolderOptions& options) {
   g_files = BoardSet();
   std::vector<std::string> names;
-  Status status = files.list_lin_files(lin_directory, names);
+  std::vector<Status> unreadable;
+  Status status = options.recursive ? files.list_lin_files_below(lin_directory, names, unreadable)
+                                    : files.list_lin_files(lin_directory, names);
   if (!status.ok()) return status;
   std::sort(names.begin(), names.end(), lin_name_less);
+  std::sort(unreadable.begin(), unreadable.end(),
+            [](const Status& a, const Status& b) { return lin_name_less(a.file(), b.file()); });
+  if (!unreadable.empty() && !options.skip_bad) return unreadable.front();
+  for (const Status& folder : unreadable)
+    g_files.skipped.push_back({folder.file(), folder.message()});
   unsigned threads = options.threads;
   if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
   threads =

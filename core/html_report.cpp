@@ -881,6 +881,20 @@ void HtmlReport::begin_report() {
   out += ", ";
   append_count(out, h.files.other(), "other file", "other files");
   out += '\n';
+  if (!h.not_counted.empty()) {
+    // Folded: a folder of vugraph files read without team matches has one for every file.
+    append_heading_row(out, "Files not counted");
+    out += "<details><summary>";
+    append_count(out, h.not_counted.size(), "file", "files");
+    out += "</summary><ul>";
+    for (const FileOutcome& file : h.not_counted) {
+      out += "<li>";
+      append_escaped(out, file.file);
+      out += ": ";
+      append_escaped(out, file.kind);
+    }
+    out += "</ul></details>\n";
+  }
   if (!h.skipped.empty()) {
     append_heading_row(out, "Files skipped");
     out += "<ul>";

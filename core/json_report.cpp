@@ -179,7 +179,15 @@ void JsonReport::begin_report() {
   append_int(out, static_cast<std::int64_t>(h.files.team_matches));
   out += ", \"other\": ";
   append_int(out, static_cast<std::int64_t>(h.files.other()));
-  out += "},\n  \"boards_counted\": ";
+  out += ", \"not_counted\": [";
+  for (std::size_t i = 0; i < h.not_counted.size(); ++i) {
+    out += i == 0 ? "\n    {\"path\": " : ",\n    {\"path\": ";
+    append_json_string(out, h.not_counted[i].file);
+    out += ", \"reason\": ";
+    append_json_string(out, h.not_counted[i].kind);
+    out += '}';
+  }
+  out += h.not_counted.empty() ? "]},\n  \"boards_counted\": " : "\n  ]},\n  \"boards_counted\": ";
   append_int(out, static_cast<std::int64_t>(h.boards_counted));
   out += ",\n  \"skipped\": [";
   for (std::size_t i = 0; i < h.skipped.size(); ++i) {

@@ -83,12 +83,25 @@ struct LinFile {
   // Each record's extras, when the reading was asked to keep them.
   std::vector<BoardExtras> extras;
   std::string event;  // the event's name: the first item of the `vg` value
+  // What the event line (`vg`) names where an IMP pairs event names "IMP Pairs": its second
+  // item, as the pairs reader splits it. Empty when the pairs reader met no event line.
+  std::string event_kind;
 
   // The number of records the statistics visit: num_boards, as far as records exist.
   std::size_t visited_boards() const;
   // The number of the board record `h` describes.
   std::int32_t board_number(std::size_t h) const;
 };
+
+// What a file read is, as the list of files tells it: "imp-pairs" (an IMP pairs event with
+// results), "team-match" (read as one), or why it brought no board record: "no-results" (an IMP
+// pairs event without results), "other-scoring:<event_kind>" (an event line naming another kind
+// of event), "no-event-line".
+std::string file_kind(const LinFile& file);
+
+// True when `file` brought board records of a kind that counts: an IMP pairs event with results
+// or a team match (whether or not the player sat at its tables).
+bool brings_boards(const LinFile& file);
 
 struct ReadOptions {
   bool teams = false;         // a team match in the vugraph layout is read as one (team_match.h)

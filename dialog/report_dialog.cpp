@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "folder_run.h"
 #include "rendering.h"
 
 namespace dravenor {
@@ -47,11 +48,13 @@ std::optional<ReportRequest> check_fields(const DialogFields& fields, DialogView
   }
   ReportRequest request;
   request.lin_directory = fields.lin_directory;
-  request.output_path = report_path(fields.lin_directory, fields.output_file);
+  request.output_path =
+      SystemFileSystem().absolute_path(report_path(fields.lin_directory, fields.output_file));
   request.players = {fields.player, fields.partner, fields.opponent1, fields.opponent2};
   request.options.format = format_for_path(request.output_path);
   request.options.teams = fields.teams;
   request.options.skip_bad = fields.skip_bad;
+  request.options.recursive = fields.recursive;
   return request;
 }
 
@@ -84,12 +87,16 @@ DialogRun::DialogRun(ReportRequest request, Progress on_progress)
 
 Status DialogRun::generate() {
   summary_ = RunSummary();
+  // Refused at once rather than after every file is read.
+  if (!files_.output_folder_exists(request_.output_path)) {
+    return Status::Error(Status::Code::kIoError, request_.output_path, kCannotOpenOutput);
+  }
   const Status status = run_report(request_, files_, *this, &summary_);
   if (status.ok() && summary_.boards_counted == 0) {
     // The names seen, to help find a name typed slightly wrong.
     std::vector<NameCount> names;
     if (list_players(request_.lin_directory, files_, *this, request_.options, names).ok()) {
-      no_board_warning_ = no_board_warning(request_.players.player, names);
+      no_board_warning_ = no_board_warning(request_.players.player, names, Screen::kWindow);
     }
   }
   return status;
@@ -124,6 +131,10 @@ void DialogRun::show_outcome(const Status& result, DialogView& view) {
   no_board_warning_.clear();
   if (result.ok()) {
     if (view.show_done(kDoneText, kDoneTitle)) view.open_report(request_.output_path);
+    return;
+  }
+  if (is_skippable(result)) {
+    view.show_message(result.ToString() + "\n\n" + kSkipBrokenHint, kErrorTitle);
     return;
   }
   // Every failure of the core carries its box; one that does not still gets a readable one.

@@ -13,6 +13,7 @@
 
 #include "analyzer.h"
 #include "folder_run.h"
+#include "lin_fields.h"
 
 namespace {
 
