@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "ascii.h"
 #include "folder_run.h"
 #include "rendering.h"
 
@@ -31,6 +32,21 @@ std::string report_path(const std::string& lin_directory, const std::string& out
 
 }  // namespace
 
+std::string boards_path(const std::string& report_path) {
+  // The extension is what follows the last dot of the file's own name.
+  const std::size_t name = report_path.find_last_of("/\\:");
+  const std::size_t dot = report_path.rfind('.');
+  const bool has_extension = dot != std::string::npos && (name == std::string::npos || dot > name);
+  std::string path = has_extension ? report_path.substr(0, dot) : report_path;
+  path += ".csv";
+  // A report that is itself named .csv (in any letter case: the same file on Windows) keeps its
+  // name; the boards go beside it.
+  if (equal_ignoring_ascii_case(path, report_path)) {
+    path = (has_extension ? report_path.substr(0, dot) : report_path) + ".boards.csv";
+  }
+  return path;
+}
+
 std::optional<ReportRequest> check_fields(const DialogFields& fields, DialogView& view) {
   if (fields.lin_directory.empty()) {
     view.show_message(kNoFolderText, kErrorTitle);
@@ -55,6 +71,7 @@ std::optional<ReportRequest> check_fields(const DialogFields& fields, DialogView
   request.options.teams = fields.teams;
   request.options.skip_bad = fields.skip_bad;
   request.options.recursive = fields.recursive;
+  if (fields.export_boards) request.options.boards_path = boards_path(request.output_path);
   return request;
 }
 

@@ -30,9 +30,10 @@ struct DialogFields {
   std::string partner;
   std::string opponent1;
   std::string opponent2;
-  bool teams = false;      // "Count team matches"
-  bool skip_bad = false;   // "Skip broken files"
-  bool recursive = false;  // "Include subfolders"
+  bool teams = false;          // "Count team matches"
+  bool skip_bad = false;       // "Skip broken files"
+  bool recursive = false;      // "Include subfolders"
+  bool export_boards = false;  // "Export boards": every counted board beside the report, as CSV
 };
 
 // What one "Generate Report" hands the report.
@@ -80,6 +81,10 @@ inline constexpr std::size_t kMostSkippedListed = 20;
 // The text of the box listing the files a run left out: a line for each, "<file>: <reason>",
 // at most kMostSkippedListed of them, then "and N more".
 std::string skipped_files_text(const std::vector<SkippedFile>& skipped);
+
+// Where "Export boards" puts the boards of the report at `report_path`: beside it, with the same
+// name and ".csv" ("r.html" gives "r.csv"; a report itself named "r.csv" gives "r.boards.csv").
+std::string boards_path(const std::string& report_path);
 
 // The checks of "Generate Report", in order: a folder, then (the fields remembered) a report
 // file and a player. Texts are used as typed; a field of blanks counts as filled. Returns the

@@ -108,6 +108,21 @@ TEST(CheckFields, RequestTakesABareReportNameInTheLinFolder) {
   }
 }
 
+TEST(CheckFields, ExportBoardsPutsTheBoardsBesideTheReport) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"/lin/r.html", "/lin/r.csv"},       {"/lin/r.txt", "/lin/r.csv"},
+      {"/lin/week1", "/lin/week1.csv"},    {"/lin.d/week1", "/lin.d/week1.csv"},
+      {"/lin/r.csv", "/lin/r.boards.csv"}, {"/lin/r.CSV", "/lin/r.boards.csv"},
+      {"C:\\a.b\\r", "C:\\a.b\\r.csv"},
+  };
+  for (const auto& [report, boards] : cases) EXPECT_EQ(boards_path(report), boards) << report;
+  FakeView view;
+  DialogFields fields{kFolder, "week1.txt", "sam", "", "", ""};
+  EXPECT_EQ(check_fields(fields, view)->options.boards_path, "");
+  fields.export_boards = true;
+  EXPECT_EQ(check_fields(fields, view)->options.boards_path, std::string(kInFolder) + "week1.csv");
+}
+
 // A run whose outcome is given, to see the boxes it brings.
 class Outcome : public ::testing::Test {
  protected:

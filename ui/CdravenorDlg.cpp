@@ -94,6 +94,7 @@ CdravenorDlg::CdravenorDlg(QWidget* parent)
   m_outputFileEdit = addEdit(this, du, "outputFileEdit", QRect(16, 60, 252, 14));
   m_selectOutputButton =
       addButton(this, du, "selectOutputButton", "Select...", QRect(271, 60, 50, 14));
+  m_exportCheck = addCheckBox(this, du, "exportCheck", "Export boards", QRect(327, 62, 90, 10));
   addLabel(this, du, "Player's name (required)", QRect(18, 92, 86, 8));
   m_playerEdit = addEdit(this, du, "playerEdit", QRect(111, 90, 61, 14));
   addLabel(this, du, "Partner's name (optional)", QRect(18, 111, 86, 8));
@@ -109,11 +110,11 @@ CdravenorDlg::CdravenorDlg(QWidget* parent)
   m_recursiveCheck =
       addCheckBox(this, du, "recursiveCheck", "Include subfolders", QRect(18, 196, 120, 10));
 
-  QWidget* tabOrder[] = {
-      m_generateButton, m_quitButton,         m_linDirectoryEdit, m_selectDirectoryButton,
-      m_outputFileEdit, m_selectOutputButton, m_playerEdit,       m_partnerEdit,
-      m_opponent1Edit,  m_opponent2Edit,      m_teamsCheck,       m_skipBadCheck,
-      m_recursiveCheck};
+  QWidget* tabOrder[] = {m_generateButton,        m_quitButton,     m_linDirectoryEdit,
+                         m_selectDirectoryButton, m_outputFileEdit, m_selectOutputButton,
+                         m_exportCheck,           m_playerEdit,     m_partnerEdit,
+                         m_opponent1Edit,         m_opponent2Edit,  m_teamsCheck,
+                         m_skipBadCheck,          m_recursiveCheck};
   for (std::size_t i = 1; i < std::size(tabOrder); ++i) {
     setTabOrder(tabOrder[i - 1], tabOrder[i]);
   }
@@ -159,6 +160,7 @@ void CdravenorDlg::OnInitDialog() {
   m_teamsCheck->setChecked(boxes.teams);
   m_skipBadCheck->setChecked(boxes.skipBad);
   m_recursiveCheck->setChecked(boxes.recursive);
+  m_exportCheck->setChecked(boxes.exportBoards);
   if (load_lin_directory(directory) && !directory.isEmpty()) {
     m_linDirectoryEdit->setText(directory);
   }
@@ -223,7 +225,8 @@ void CdravenorDlg::open_report(const std::string& path) { openReport(pathFromTex
 
 void CdravenorDlg::remember(const dravenor::DialogFields& fields) {
   const bool folder = save_lin_directory(pathFromText(fields.lin_directory));
-  const bool boxes = save_check_boxes({fields.teams, fields.skip_bad, fields.recursive});
+  const bool boxes =
+      save_check_boxes({fields.teams, fields.skip_bad, fields.recursive, fields.export_boards});
   const bool names = save_names({nameFromText(fields.player), nameFromText(fields.partner)});
   if (!folder || !boxes || !names) {
     showMessage(QString::fromLatin1(kLinDirectoryNotStored), QStringLiteral("ERROR"));
@@ -277,7 +280,8 @@ void CdravenorDlg::OnGenerateReport() {
   const dravenor::DialogFields fields{
       pathText(m_linDirectory),  pathText(m_outputFile),      nameText(m_player),
       nameText(m_partner),       nameText(m_opponent1),       nameText(m_opponent2),
-      m_teamsCheck->isChecked(), m_skipBadCheck->isChecked(), m_recursiveCheck->isChecked()};
+      m_teamsCheck->isChecked(), m_skipBadCheck->isChecked(), m_recursiveCheck->isChecked(),
+      m_exportCheck->isChecked()};
   std::optional<dravenor::ReportRequest> request = dravenor::check_fields(fields, *this);
   if (!request) return;
 
@@ -323,7 +327,7 @@ void CdravenorDlg::setRunning(bool running) {
   for (QWidget* w : std::initializer_list<QWidget*>{
            m_generateButton, m_quitButton, m_linDirectoryEdit, m_selectDirectoryButton,
            m_outputFileEdit, m_selectOutputButton, m_playerEdit, m_partnerEdit, m_opponent1Edit,
-           m_opponent2Edit, m_teamsCheck, m_skipBadCheck, m_recursiveCheck}) {
+           m_opponent2Edit, m_teamsCheck, m_skipBadCheck, m_recursiveCheck, m_exportCheck}) {
     w->setEnabled(!running);
   }
   // Until the first count arrives the bar shows that work is going on.

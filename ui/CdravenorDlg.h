@@ -86,6 +86,7 @@ class CdravenorDlg : public QDialog, private dravenor::DialogView {
   QCheckBox* m_teamsCheck = nullptr;
   QCheckBox* m_skipBadCheck = nullptr;
   QCheckBox* m_recursiveCheck = nullptr;
+  QCheckBox* m_exportCheck = nullptr;
   QProgressBar* m_progressBar = nullptr;
 
   QString m_linDirectory;

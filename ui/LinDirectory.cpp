@@ -17,6 +17,7 @@ constexpr qsizetype kMaxLength = 999;
 const char* const kTeamsKey = "count_team_matches";
 const char* const kSkipBadKey = "skip_broken_files";
 const char* const kRecursiveKey = "include_subfolders";
+const char* const kExportKey = "export_boards";
 
 // The names, beside them; as long as the name fields take.
 const char* const kPlayerKey = "player_name";
@@ -44,6 +45,7 @@ CheckBoxes load_check_boxes() {
   boxes.teams = store.value(QLatin1String(kTeamsKey), false).toBool();
   boxes.skipBad = store.value(QLatin1String(kSkipBadKey), false).toBool();
   boxes.recursive = store.value(QLatin1String(kRecursiveKey), false).toBool();
+  boxes.exportBoards = store.value(QLatin1String(kExportKey), false).toBool();
   return boxes;
 }
 
@@ -52,6 +54,7 @@ bool save_check_boxes(const CheckBoxes& boxes) {
   store.setValue(QLatin1String(kTeamsKey), boxes.teams);
   store.setValue(QLatin1String(kSkipBadKey), boxes.skipBad);
   store.setValue(QLatin1String(kRecursiveKey), boxes.recursive);
+  store.setValue(QLatin1String(kExportKey), boxes.exportBoards);
   store.sync();
   return store.status() == QSettings::NoError;
 }

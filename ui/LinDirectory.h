@@ -17,12 +17,13 @@ bool load_lin_directory(QString& text);
 // Remembers `text`. False when the settings could not be written.
 bool save_lin_directory(const QString& text);
 
-// The check boxes remembered beside the folder: "Count team matches", "Skip broken files" and
-// "Include subfolders". All are off until first remembered.
+// The check boxes remembered beside the folder: "Count team matches", "Skip broken files",
+// "Include subfolders" and "Export boards". All are off until first remembered.
 struct CheckBoxes {
   bool teams = false;
   bool skipBad = false;
   bool recursive = false;
+  bool exportBoards = false;
 };
 CheckBoxes load_check_boxes();
 // Remembers `boxes`. False when the settings could not be written.

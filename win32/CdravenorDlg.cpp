@@ -34,7 +34,8 @@ const int kControls[] = {IDOK,
                          IDC_OPPONENT2,
                          IDC_TEAMS,
                          IDC_SKIP_BAD,
-                         IDC_RECURSIVE};
+                         IDC_RECURSIVE,
+                         IDC_EXPORT_BOARDS};
 
 // The texts of the "Done!" box, handed to its dialog procedure.
 struct DoneTexts {
@@ -132,11 +133,12 @@ BOOL CdravenorDlg::OnInitDialog() {
   load_names(player, partner);
   SetDlgItemTextA(m_hWnd, IDC_PLAYER, player.c_str());
   SetDlgItemTextA(m_hWnd, IDC_PARTNER, partner.c_str());
-  bool teams = false, skip_bad = false, recursive = false;
-  load_check_boxes(teams, skip_bad, recursive);
+  bool teams = false, skip_bad = false, recursive = false, export_boards = false;
+  load_check_boxes(teams, skip_bad, recursive, export_boards);
   CheckDlgButton(m_hWnd, IDC_TEAMS, teams ? BST_CHECKED : BST_UNCHECKED);
   CheckDlgButton(m_hWnd, IDC_SKIP_BAD, skip_bad ? BST_CHECKED : BST_UNCHECKED);
   CheckDlgButton(m_hWnd, IDC_RECURSIVE, recursive ? BST_CHECKED : BST_UNCHECKED);
+  CheckDlgButton(m_hWnd, IDC_EXPORT_BOARDS, export_boards ? BST_CHECKED : BST_UNCHECKED);
 
   // Not part of the template: shown below the check boxes only while a report runs.
   RECT bar = {16, 212, 16 + 305, 212 + 12};
@@ -219,7 +221,8 @@ void CdravenorDlg::OnGenerateReport() {
                                       fieldText(IDC_OPPONENT2),
                                       IsDlgButtonChecked(m_hWnd, IDC_TEAMS) == BST_CHECKED,
                                       IsDlgButtonChecked(m_hWnd, IDC_SKIP_BAD) == BST_CHECKED,
-                                      IsDlgButtonChecked(m_hWnd, IDC_RECURSIVE) == BST_CHECKED};
+                                      IsDlgButtonChecked(m_hWnd, IDC_RECURSIVE) == BST_CHECKED,
+                                      IsDlgButtonChecked(m_hWnd, IDC_EXPORT_BOARDS) == BST_CHECKED};
   std::optional<dravenor::ReportRequest> request = dravenor::check_fields(fields, *this);
   if (!request) return;
 
@@ -294,5 +297,5 @@ void CdravenorDlg::open_report(const std::string& path) {
 void CdravenorDlg::remember(const dravenor::DialogFields& fields) {
   save_lin_directory(fields.lin_directory);
   save_names(fields.player, fields.partner);
-  save_check_boxes(fields.teams, fields.skip_bad, fields.recursive);
+  save_check_boxes(fields.teams, fields.skip_bad, fields.recursive, fields.export_boards);
 }

@@ -113,9 +113,9 @@ const char* const kEditNames[] = {"linDirectoryEdit", "outputFileEdit", "playerE
                                   "partnerEdit",      "opponent1Edit",  "opponent2Edit"};
 const char* const kControlNames[] = {
     "generateButton", "quitButton",         "linDirectoryEdit", "selectDirectoryButton",
-    "outputFileEdit", "selectOutputButton", "playerEdit",       "partnerEdit",
-    "opponent1Edit",  "opponent2Edit",      "teamsCheck",       "skipBadCheck",
-    "recursiveCheck"};
+    "outputFileEdit", "selectOutputButton", "exportCheck",      "playerEdit",
+    "partnerEdit",    "opponent1Edit",      "opponent2Edit",    "teamsCheck",
+    "skipBadCheck",   "recursiveCheck"};
 
 void fill(QWidget& dialog, const QStringList& texts) {
   for (int i = 0; i < texts.size(); ++i) edit(dialog, kEditNames[i])->setText(texts[i]);
@@ -330,19 +330,24 @@ void DialogTest::checkBoxesRememberedAndHandedOn() {
     auto* teams = child<QCheckBox>(first, "teamsCheck");
     auto* skip = child<QCheckBox>(first, "skipBadCheck");
     auto* recursive = child<QCheckBox>(first, "recursiveCheck");
+    auto* exporting = child<QCheckBox>(first, "exportCheck");
     QCOMPARE(teams->text(), QString("Count team matches"));
     QCOMPARE(skip->text(), QString("Skip broken files"));
     QCOMPARE(recursive->text(), QString("Include subfolders"));
+    QCOMPARE(exporting->text(), QString("Export boards"));
     QVERIFY(!teams->isChecked());
     QVERIFY(!skip->isChecked());
     QVERIFY(!recursive->isChecked());
+    QVERIFY(!exporting->isChecked());
     bool ran = false;
     first.run = [&ran](const ReportRequest& request, dravenor::DialogRun&) {
-      ran = request.options.teams && !request.options.skip_bad && request.options.recursive;
+      ran = request.options.teams && !request.options.skip_bad && request.options.recursive &&
+            request.options.boards_path == "/lin/r.csv";
       return dravenor::Status::Ok();
     };
     QTest::mouseClick(teams, Qt::LeftButton);
     QTest::mouseClick(recursive, Qt::LeftButton);
+    QTest::mouseClick(exporting, Qt::LeftButton);
     fill(first, {"/lin", "r.txt", "sam"});
     QTest::mouseClick(button(first, "generateButton"), Qt::LeftButton);
     QTRY_VERIFY(!first.isRunning());
@@ -352,6 +357,7 @@ void DialogTest::checkBoxesRememberedAndHandedOn() {
   QVERIFY(child<QCheckBox>(second, "teamsCheck")->isChecked());
   QVERIFY(!child<QCheckBox>(second, "skipBadCheck")->isChecked());
   QVERIFY(child<QCheckBox>(second, "recursiveCheck")->isChecked());
+  QVERIFY(child<QCheckBox>(second, "exportCheck")->isChecked());
 }
 
 void DialogTest::longStoredFolderIgnored_data() {
@@ -688,6 +694,7 @@ void DialogTest::templateGeometry_data() {
   QTest::newRow("quitButton") << "quitButton" << QRect(373, 249, 53, 22);
   QTest::newRow("linDirectoryEdit") << "linDirectoryEdit" << QRect(15, 26, 253, 14);
   QTest::newRow("selectOutputButton") << "selectOutputButton" << QRect(271, 60, 50, 14);
+  QTest::newRow("exportCheck") << "exportCheck" << QRect(327, 62, 90, 10);
   QTest::newRow("opponent2Edit") << "opponent2Edit" << QRect(112, 146, 61, 14);
   // The check boxes below the template's controls, the progress bar below them.
   QTest::newRow("teamsCheck") << "teamsCheck" << QRect(18, 168, 120, 10);
