@@ -150,13 +150,13 @@ report="$folder\\dialog-report.txt"
 step "start the dialog"
 start_dialog
 # The focus starts on Generate Report; the tab order is Quit, the folder, its Select..., the
-# report file, its Select..., the player.
+# report file, its Select..., Export boards, the player.
 step "type the folder, the report file and the player, press Generate Report"
 key Tab Tab
 type_text "$folder"
 key Tab Tab
 type_text "$report"
-key Tab Tab
+key Tab Tab Tab
 type_text kestrel
 key Return
 
@@ -177,12 +177,15 @@ cmp -s "$work/lin/dialog-report.txt" "$work/lin/cli-report.txt" ||
 head -c 22 "$work/lin/dialog-report.txt" | cmp -s - <(printf 'Stats for declaring:\r\n') ||
   fail "the report does not begin with its first line ended by CR LF"
 
-# The focus is back on Generate Report; the report file is four Tabs on, the player two more.
-step "type another report file, the player B. Sträter and a partner of 30 letters"
+# The focus is back on Generate Report; the report file is four Tabs on, Export boards two more
+# and the player one more.
+step "type another report file, tick Export boards, type the player B. Sträter and a partner of 30 letters"
 xdotool windowfocus --sync "$window" 2>/dev/null || true
 key Tab Tab Tab Tab
 type_text "$folder\\names-report.txt"
 key Tab Tab
+key space
+key Tab
 type_field "B. Sträter"
 key Tab
 type_field "$partner"
@@ -194,6 +197,8 @@ key Return
 sleep 1
 grep -qF "IMPS won total: 10.000000/2=5.000000" "$work/lin/names-report.txt" 2>/dev/null ||
   fail "the boards of B. Sträter in both spellings did not both count"
+[ "$(wc -l < "$work/lin/names-report.csv" 2>/dev/null)" = 3 ] ||
+  fail "Export boards wrote no names-report.csv of a header and the two boards"
 
 step "close the dialog"
 xdotool windowfocus --sync "$window" 2>/dev/null || true
@@ -208,6 +213,8 @@ names=$("$wine" reg query 'HKCU\Software\Calderwick\velmora' 2>/dev/null | tr -d
   fail "the key HKCU\\Software\\Calderwick\\velmora is missing"
 grep -qF "partner_name    REG_SZ    $partner" <<<"$names" ||
   fail "the registry holds no partner $partner: $names"
+grep -qF "export_boards    REG_DWORD    0x1" <<<"$names" ||
+  fail "the registry does not remember Export boards: $names"
 
 step "start again: the folder field shows the remembered folder"
 start_dialog
@@ -220,7 +227,7 @@ fi
 key Tab Tab
 shown=$(field_text)
 [ "$shown" = "$folder" ] || fail "the folder field shows \"$shown\", not \"$folder\""
-key Tab Tab Tab Tab
+key Tab Tab Tab Tab Tab
 shown=$(field_text)
 [ "$shown" = "B. Sträter" ] || fail "the player field shows \"$shown\", not \"B. Sträter\""
 key Tab
