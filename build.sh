@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds dravenor and runs it or its tests, installing the Debian packages it needs first.
-#   ./build.sh example    build, then write a report from the bundled examples/ folder
+#   ./build.sh example    build the two programs, then write the HTML and the text report of the
+#                         bundled examples/ folder
 #   ./build.sh test       build, then run every test
 #   ./build.sh sanitize   build with AddressSanitizer and UBSan into build-asan/, run the tests
 #   ./build.sh fuzz [S]   build the libFuzzer targets with clang and run them for S seconds
@@ -15,13 +16,15 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-# chromium: the HTML report's tests load it in a real browser; strace: a test follows the flushes
-# around a report's rename; python3-jsonschema: the JSON reports are checked against their schema.
-# Each of those tests skips, saying why, where its tool is missing. libdds-dev and libsqlite3-dev:
+# What every build configures with; the example needs no more. libdds-dev and libsqlite3-dev:
 # the double-dummy solver and the cache of its results.
 packages=(cmake make g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
-          qt6-base-dev nlohmann-json3-dev locales time strace python3-jsonschema chromium help2man
-          libdds-dev libsqlite3-dev)
+          qt6-base-dev nlohmann-json3-dev libdds-dev libsqlite3-dev)
+# What the tests, the manual pages and the package use besides. chromium: the HTML report's tests
+# load it in a real browser; strace: a test follows the flushes around a report's rename;
+# python3-jsonschema: the JSON reports are checked against their schema. Each of those tests
+# skips, saying why, where its tool is missing.
+test_tools=(locales time strace python3-jsonschema chromium help2man)
 
 install_missing() {
   local missing=()
@@ -105,7 +108,7 @@ wine_for_tests() {
 }
 
 build_windows() {
-  install_missing "${windows_packages[@]}"
+  install_missing "${test_tools[@]}" "${windows_packages[@]}"
   local libraries
   if ! libraries=$(windows_sources); then
     echo "warning: the Windows programs are built without double-dummy analysis" >&2
@@ -119,39 +122,48 @@ build_windows() {
   echo "The Windows programs are in $PWD/build-windows/bin"
 }
 
-build() {  # build DIR CMAKE-ARGS...
+configure() {  # configure DIR CMAKE-ARGS...
   local dir=$1
   shift
   cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DDRAVENOR_WERROR=ON "$@" >/dev/null
-  cmake --build "$dir" -j "$jobs"
+}
+
+build() {  # build DIR CMAKE-ARGS...
+  configure "$@"
+  cmake --build "$1" -j "$jobs"
 }
 
 case "${1:-}" in
   example)
     install_missing
-    build build
+    # The two programs only: the tests and benchmarks wait for ./build.sh test.
+    configure build
+    cmake --build build -j "$jobs" --target dravenor-report dravenor
+    page="$PWD/build/example-report.html"
     report="$PWD/build/example-report.txt"
+    build/bin/dravenor-report --lin-dir examples --player kestrel --output "$page"
     build/bin/dravenor-report --lin-dir examples --player kestrel --output "$report"
     echo
     head -n 13 "$report"
     echo "..."
     echo
-    echo "The report from examples/ is in $report"
+    echo "The reports from examples/: the HTML page $page (open it in a browser),"
+    echo "the text report $report"
     ;;
   test)
-    install_missing
+    install_missing "${test_tools[@]}"
     build build
     ctest --test-dir build --output-on-failure -j "$jobs"
     ;;
   sanitize)
-    install_missing
+    install_missing "${test_tools[@]}"
     build build-asan -DCMAKE_BUILD_TYPE=Debug -DDRAVENOR_SANITIZE=ON \
       -DDRAVENOR_BENCH=OFF
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
       ctest --test-dir build-asan --output-on-failure -j "$jobs"
     ;;
   fuzz)
-    install_missing clang libclang-rt-14-dev
+    install_missing "${test_tools[@]}" clang libclang-rt-14-dev
     fuzz/run "${2:-120}"
     ;;
   windows)
@@ -175,7 +187,7 @@ case "${1:-}" in
     cat build-windows/windows-package/release-files.txt
     ;;
   package)
-    install_missing dpkg-dev file lintian desktop-file-utils appstream
+    install_missing "${test_tools[@]}" dpkg-dev file lintian desktop-file-utils appstream
     # Debian's own compiler and linker flags for packages, hardening included (read by CMake
     # when build-package/ is first configured).
     export DEB_BUILD_MAINT_OPTIONS=hardening=+all

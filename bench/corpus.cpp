@@ -790,10 +790,12 @@ class Bidder {
     }
     if (last_bid_ >= 0 && !ours(seat)) {
       const Call& last = calls_[last_bid_];
-      const bool trumps = last.strain == kNoTrump || h.len[last.strain] >= 3;
+      // The cards held in the opponents' trump suit; none in a no-trump contract.
+      const int trump_length = last.strain == kNoTrump ? 0 : h.len[last.strain];
+      const bool trumps = last.strain == kNoTrump || trump_length >= 3;
       const bool sacrifice = actions_[seat] + actions_[partner] > 0 && game_reached(last);
       if (can_double(seat) && trumps && last.level >= 2 &&
-          ((combined >= 23 && (last.level >= 3 || h.len[last.strain] >= 4)) ||
+          ((combined >= 23 && (last.level >= 3 || trump_length >= 4)) ||
            (sacrifice && combined >= 22)) &&
           rng_.percent(75)) {
         return double_call();
@@ -804,8 +806,7 @@ class Bidder {
             !bid_by_opponents(seat, suit)) {
           return bid(cheapest(suit), suit);
         }
-        if (cheapest(kNoTrump) <= 2 && h.len[last.strain] >= 2)
-          return bid(cheapest(kNoTrump), kNoTrump);
+        if (cheapest(kNoTrump) <= 2 && trump_length >= 2) return bid(cheapest(kNoTrump), kNoTrump);
       }
     }
     if (can_redouble(seat) && combined >= 27 && rng_.percent(25)) return redouble_call();

@@ -9,6 +9,7 @@
 #include "analyzer.h"
 #include "file_system.h"
 #include "run_observer.h"
+#include "text_encoding.h"
 #include "version.h"
 
 namespace dravenor {
@@ -82,6 +83,15 @@ class CliObserver : public RunObserver {
   std::set<std::string> seen_;
 };
 
+// `text` as one field of a line of tab-separated fields: each control character (a tab, a line
+// end) as '?'.
+std::string one_field(std::string text) {
+  for (char& c : text) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  }
+  return text;
+}
+
 void print_skipped(const std::vector<SkippedFile>& skipped, std::ostream& err) {
   for (const SkippedFile& s : skipped) {
     err << kProgram << ": skipped " << s.file << ": " << s.message << "\n";
@@ -116,7 +126,7 @@ int run_cli(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   Players players;
   std::vector<std::string> opponents;
   ReportOptions options;
-  bool list = false;
+  bool list = false, list_files_wanted = false;
   app.add_option("--lin-dir", lin_dir, "Folder of the LIN files to read")->required();
   CLI::Option* player_option = app.add_option(
       "--player", players.player, "The player whose statistics are wanted (required for a report)");
@@ -144,13 +154,24 @@ int run_cli(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   app.add_flag("--skip-bad", options.skip_bad,
                "Leave out, and list, the files that cannot be read or are malformed, instead of "
                "stopping at the first");
-  app.add_flag("--list-players", list,
-               "Instead of a report, list every name seen at the tables that count, with the "
-               "number of tables (needs only --lin-dir)");
+  app.add_flag("--recursive", options.recursive,
+               "Read the LIN files in the folders below --lin-dir too (links to folders are not "
+               "followed); each file is then named by its path below --lin-dir");
+  CLI::Option* list_players_option =
+      app.add_flag("--list-players", list,
+                   "Instead of a report, list every name seen at the tables that count, with the "
+                   "number of tables (needs only --lin-dir)");
+  app.add_flag("--list-files", list_files_wanted,
+               "Instead of a report, list every LIN file read, one line each: its kind (imp-pairs, "
+               "team-match, skipped, or why it counts no board: other-scoring:<what its event "
+               "line names>, no-event-line, no-results), the board records read from it, and "
+               "its path below --lin-dir (needs only --lin-dir)")
+      ->excludes(list_players_option);
 
   std::vector<std::string> reversed(args.rbegin(), args.rend());
   try {
     app.parse(reversed);
+    list = list || list_files_wanted;
     if (!list && player_option->count() == 0) throw CLI::RequiredError("--player");
     if (!list && output_option->count() == 0) throw CLI::RequiredError("--output");
     if (!list && players.player.empty()) {
@@ -180,6 +201,21 @@ int run_cli(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   CliFileSystem files(out);
   CliObserver observer(err);
   RunSummary summary;
+  if (list_files_wanted) {
+    std::vector<FileOutcome> listed;
+    const Status status = list_files(lin_dir, files, observer, options, listed, &summary);
+    print_skipped(summary.skipped, err);
+    if (!status.ok()) {
+      err << kProgram << ": " << status.ToString() << "\n";
+      return 1;
+    }
+    for (const FileOutcome& f : listed) {
+      out << for_screen(one_field(f.kind), Screen::kTerminal) << '\t' << f.boards << '\t'
+          << one_field(f.file) << '\n';
+    }
+    out.flush();
+    return out ? 0 : 1;
+  }
   if (list) {
     std::vector<NameCount> names;
     const Status status = list_players(lin_dir, files, observer, options, names, &summary);
@@ -188,7 +224,9 @@ int run_cli(const std::vector<std::string>& args, std::ostream& out, std::ostrea
       err << kProgram << ": " << status.ToString() << "\n";
       return 1;
     }
-    for (const NameCount& n : names) out << n.tables << '\t' << n.name << '\n';
+    for (const NameCount& n : names) {
+      out << n.tables << '\t' << for_screen(n.name, Screen::kTerminal) << '\n';
+    }
     out.flush();
     return out ? 0 : 1;
   }
@@ -205,12 +243,14 @@ int run_cli(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     // The names seen, to help find a name typed slightly wrong.
     std::vector<NameCount> names;
     if (list_players(lin_dir, files, observer, options, names).ok()) {
-      err << kProgram << ": warning: " << no_board_warning(players.player, names) << "\n";
+      err << kProgram << ": warning: " << no_board_warning(players.player, names, Screen::kTerminal)
+          << "\n";
     }
   }
   const std::string written_to = output == "-" ? "standard output" : files.absolute_path(output);
   err << kProgram << ": wrote " << written_to << ": " << files_read(summary, options) << ", "
-      << summary.boards_counted << " boards counted for " << players.player << "\n";
+      << summary.boards_counted << " boards counted for "
+      << for_screen(players.player, Screen::kTerminal) << "\n";
   return 0;
 }
 

@@ -11,6 +11,7 @@
 #include "html_report.h"
 #include "json_report.h"
 #include "statistics.h"
+#include "text_encoding.h"
 #include "text_report.h"
 
 namespace dravenor {
@@ -22,6 +23,7 @@ FolderOptions folder_options(const ReportOptions& options) {
   folder.threads = options.threads;
   folder.reading = reading_for(options);
   folder.skip_bad = options.skip_bad;
+  folder.recursive = options.recursive;
   return folder;
 }
 
@@ -65,10 +67,31 @@ std::string current_time_text() {
 Status generate_report(const std::string& lin_directory, const Players& players,
                        const std::string& output_path, FileSystem& files, RunObserver& observer,
                        const ReportOptions& options, RunSummary* summary) {
+  FolderOptions folder = folder_options(options);
+  // The board export is written as the files join the run, so that their records need not be
+  // kept for it (only the HTML and JSON reports keep them), and replaces its target after the
+  // report; a run that fails leaves it as it was.
+  std::unique_ptr<OutputFile> export_file;
+  std::unique_ptr<BoardExport> board_export;
+  if (!options.boards_path.empty()) {
+    Status opened = files.open_output(options.boards_path, WriteMode::kBytes, export_file);
+    if (!opened.ok()) return opened;
+    board_export =
+        std::make_unique<BoardExport>(export_format_for_path(options.boards_path), *export_file);
+    const bool keep = options.format != ReportFormat::kText;
+    folder.before_merge = [&board_export, keep](BoardSet& part) {
+      board_export->add(part.records);
+      if (!keep) {
+        part.records = BoardRecords();
+      } else {
+        part.records.play.clear();
+        part.records.played.clear();
+      }
+    };
+  }
   // Every file is read before the report file is touched.
   BoardSet g_files;
-  Status status =
-      read_folder(lin_directory, players, files, observer, g_files, folder_options(options));
+  Status status = read_folder(lin_directory, players, files, observer, g_files, folder);
   if (!status.ok()) return status;
   if (summary) *summary = g_files.summary();
 
@@ -80,16 +103,14 @@ Status generate_report(const std::string& lin_directory, const Players& players,
   heading.made_at = options.made_at.empty() ? current_time_text() : options.made_at;
   heading.min_boards = options.min_boards;
   heading.skipped = g_files.skipped;
+  heading.not_counted = g_files.not_counted;
   const WriteMode mode =
       options.format == ReportFormat::kText ? WriteMode::kText : WriteMode::kBytes;
   status = files.write_file(output_path, mode, [&](const TextSink& sink) {
     write_report(g_files, heading, options.format, observer, sink);
   });
-  if (!status.ok() || options.boards_path.empty()) return status;
-  const ExportFormat export_format = export_format_for_path(options.boards_path);
-  return files.write_file(options.boards_path, WriteMode::kBytes, [&](const TextSink& sink) {
-    write_board_export(g_files, export_format, sink);
-  });
+  if (!status.ok() || !export_file) return status;
+  return export_file->commit();
 }
 
 Status list_players(const std::string& lin_directory, FileSystem& files, RunObserver& observer,
@@ -111,26 +132,91 @@ Status list_players(const std::string& lin_directory, FileSystem& files, RunObse
   return Status::Ok();
 }
 
-std::string no_board_warning(const std::string& player, const std::vector<NameCount>& names) {
-  std::string warning = "no board found for " + player;
+namespace {
+
+// The number of single-character insertions, deletions and replacements that make `a` into `b`.
+std::size_t edit_distance(const std::u32string& a, const std::u32string& b) {
+  std::vector<std::size_t> row(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    std::size_t diagonal = row[0];
+    row[0] = i;
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const std::size_t above = row[j];
+      row[j] = std::min({above + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
+void append_names(std::string& out, const std::vector<const NameCount*>& names, Screen screen) {
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) out += ", ";
+    out += for_screen(names[i]->name, screen);
+    out += " (";
+    out += std::to_string(names[i]->tables);
+    out += ")";
+  }
+}
+
+}  // namespace
+
+Status list_files(const std::string& lin_directory, FileSystem& files, RunObserver& observer,
+                  const ReportOptions& options, std::vector<FileOutcome>& listed,
+                  RunSummary* summary) {
+  listed.clear();
+  FolderOptions folder = folder_options(options);
+  folder.list_files = true;
+  BoardSet g_files;
+  const Status status = read_folder(lin_directory, Players{}, files, observer, g_files, folder);
+  if (!status.ok()) return status;
+  if (summary) *summary = g_files.summary();
+  listed = std::move(g_files.listed);
+  return Status::Ok();
+}
+
+std::string no_board_warning(const std::string& player, const std::vector<NameCount>& names,
+                             Screen screen) {
+  std::string warning = "no board found for " + for_screen(player, screen);
   if (names.empty()) return warning;
-  const auto same_letters = [&](const std::string& name) {
-    return equal_ignoring_ascii_case(name, player);
+  constexpr std::size_t kShown = 3;
+  // A name is close when at most a third of the characters of the longer of the two must change:
+  // a letter left out or doubled, another case, an accent typed or not.
+  const std::u32string typed = folded_for_matching(player);
+  struct Close {
+    std::size_t distance;
+    const NameCount* name;
   };
-  std::vector<const NameCount*> shown;
+  std::vector<Close> close;
   for (const NameCount& n : names) {
-    if (shown.size() < 3 && same_letters(n.name)) shown.push_back(&n);
+    const std::u32string seen = folded_for_matching(n.name);
+    const std::size_t longer = std::max(typed.size(), seen.size());
+    const std::size_t shorter = std::min(typed.size(), seen.size());
+    if (3 * (longer - shorter) > longer) continue;  // too far apart in length alone
+    const std::size_t distance = edit_distance(typed, seen);
+    if (3 * distance <= longer) close.push_back({distance, &n});
+  }
+  // The nearest first, then the most tables; names keeps its order (most tables, then bytes)
+  // among the rest.
+  std::stable_sort(close.begin(), close.end(), [](const Close& a, const Close& b) {
+    return a.distance < b.distance || (a.distance == b.distance && a.name->tables > b.name->tables);
+  });
+  std::vector<const NameCount*> closest, most;
+  for (std::size_t i = 0; i < close.size() && closest.size() < kShown; ++i) {
+    closest.push_back(close[i].name);
   }
   for (const NameCount& n : names) {
-    if (shown.size() < 3 && !same_letters(n.name)) shown.push_back(&n);
+    if (closest.size() + most.size() == kShown) break;
+    if (std::find(closest.begin(), closest.end(), &n) == closest.end()) most.push_back(&n);
   }
-  warning += "; most tables: ";
-  for (std::size_t i = 0; i < shown.size(); ++i) {
-    if (i > 0) warning += ", ";
-    warning += shown[i]->name;
-    warning += " (";
-    warning += std::to_string(shown[i]->tables);
-    warning += ")";
+  if (!closest.empty()) {
+    warning += "; closest names: ";
+    append_names(warning, closest, screen);
+  }
+  if (!most.empty()) {
+    warning += "; most tables: ";
+    append_names(warning, most, screen);
   }
   return warning;
 }

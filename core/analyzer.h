@@ -13,6 +13,7 @@
 #include "rendering.h"
 #include "run_observer.h"
 #include "status.h"
+#include "text_encoding.h"
 
 namespace dravenor {
 
@@ -26,6 +27,7 @@ struct ReportOptions {
   // Where every counted board goes as well, in the same run (".pbn" PBN, anything else CSV);
   // empty: nowhere.
   std::string boards_path;
+  bool recursive = false;        // the folders below the LIN folder are read too
 };
 
 // Renders the figures of `g_files` in `format`, handing the text to `sink` in pieces. The
@@ -42,8 +44,10 @@ ReadOptions reading_for(const ReportOptions& options);
 // of any earlier file there; the notices, the progress and the cancelling go through `observer`.
 // Fails without touching the output on a folder that cannot be read, a LIN file that cannot be
 // read or is malformed (unless options.skip_bad), or a cancelled run; an earlier report survives
-// every failure. With options.boards_path, the board export is written after the report, the
-// same way; when it cannot be, the run fails naming it (the report stays written). `summary`, when
+// every failure. With options.boards_path, the board export is written the same way, as the files
+// are read, and replaces its target after the report; an export that cannot be opened fails the
+// run before anything is read, one that cannot be written fails it naming the export (the report
+// stays written). `summary`, when
 // given, receives what was read once the folder has been read, whether or not the report could then
 // be written.
 Status generate_report(const std::string& lin_directory, const Players& players,
@@ -60,17 +64,28 @@ struct NameCount {
 };
 
 // Every name seen at the tables that count in `lin_directory` (the records the statistics
-// visit; with options.teams the team matches' tables too), most tables first, ties in the order
-// of the names' bytes; each distinct name counts once per table, empty names not at all. Fails
-// as generate_report fails to read a folder.
+// visit; with options.teams the team matches' tables too), in its UTF-8 spelling (the Latin-1
+// and the UTF-8 spelling of a name are one name), most tables first, ties in the order of the
+// names' bytes; each distinct name counts once per table, empty names not at all. Fails as
+// generate_report fails to read a folder.
 Status list_players(const std::string& lin_directory, FileSystem& files, RunObserver& observer,
                     const ReportOptions& options, std::vector<NameCount>& names,
                     RunSummary* summary = nullptr);
 
-// The warning for a run in which no board counted for `player`: "no board found for <player>;
-// most tables: <name> (<n>), <name> (<n>), <name> (<n>)", the names of `names` (as list_players
-// orders them) that equal `player` with letters compared without case coming first; without the
-// part after the semicolon when no name was seen.
-std::string no_board_warning(const std::string& player, const std::vector<NameCount>& names);
+// Every LIN file of `lin_directory` (and of the folders below it with options.recursive), in the
+// order they are read: its name, its file_kind ("skipped" for one that options.skip_bad left
+// out) and the board records it brought (FileOutcome). Fails as list_players fails.
+Status list_files(const std::string& lin_directory, FileSystem& files, RunObserver& observer,
+                  const ReportOptions& options, std::vector<FileOutcome>& listed,
+                  RunSummary* summary = nullptr);
+
+// The warning for a run in which no board counted for `player`, naming three of `names` (as
+// list_players orders them) with their tables: "no board found for <player>; closest names:
+// <name> (<n>), ...; most tables: <name> (<n>), ...". The closest are the names that differ from
+// `player` in at most a third of their characters once both are folded_for_matching, nearest
+// (by edit distance) first, then by tables; the rest are the names of most tables. Either part is
+// left out when it names no one, both when no name was seen. The names are put for `screen`.
+std::string no_board_warning(const std::string& player, const std::vector<NameCount>& names,
+                             Screen screen);
 
 }  // namespace dravenor

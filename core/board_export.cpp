@@ -45,13 +45,16 @@ std::string auction_text(std::string_view calls) {
   return text;
 }
 
-// A board number of digits, as a number; one too long for that, as its text.
+// A board number of digits: as a number, which the CSV writes as the digits were written ("007");
+// one too long for a number, as its text.
 ColumnValue board_value(std::string_view digits) {
   if (digits.empty()) return {};
   if (digits.size() > 9) return text_value(std::string(digits));
   std::int64_t n = 0;
   std::from_chars(digits.data(), digits.data() + digits.size(), n);
-  return integer_value(n);
+  ColumnValue v = integer_value(n);
+  v.text = digits;
+  return v;
 }
 
 void result_columns(const TableResult& result, Vulnerable vulnerable, ColumnValue* out) {
@@ -67,18 +70,18 @@ void result_columns(const TableResult& result, Vulnerable vulnerable, ColumnValu
 void board_row(const BoardRecords& records, std::uint32_t index, BoardRow& row) {
   const BoardRecord& r = records.boards[index];
   row = BoardRow();
-  row[0] = text_value(as_utf8(records.files[r.file].path));
+  row[0] = text_value(as_utf8(records.file_name(records.file_of(index))));
   row[1] = board_value(records.board_number(r));
   row[2] = r.room == 0 ? text_value("open") : r.room == 1 ? text_value("closed") : ColumnValue();
   row[3] = seat_value(r.dealer);
   row[4] = text_value(vulnerable_word(r.vulnerable));
-  for (Seat s = kNorth; s <= kWest; ++s) row[5 + s] = text_value(as_utf8(records.name(r, s)));
+  for (Seat s = kNorth; s <= kWest; ++s) row[5 + s] = text_or_empty(as_utf8(records.name(r, s)));
   row[9] = seat_value(r.player_seat);
   if (r.deal_valid()) row[10] = text_value(pbn_deal(r.deal));
-  row[11] = text_value(auction_text(records.auction(r)));
+  row[11] = text_or_empty(auction_text(records.auction(r)));
   result_columns(r.result, r.vulnerable, &row[12]);
   row[16].kind = ColumnValue::Kind::kFloat;
-  row[16].real = r.imps;
+  row[16].real = r.imps == 0 ? 0.0f : r.imps;  // no "-0" for a board of no IMPs
   row[17] = text_or_empty(as_utf8(records.lead(index)));
   if (r.deal_valid()) {
     // The player, the partner, the left-hand and the right-hand opponent.
@@ -93,7 +96,8 @@ void board_row(const BoardRecords& records, std::uint32_t index, BoardRow& row) 
 std::string column_text(const ColumnValue& value) {
   switch (value.kind) {
     case ColumnValue::Kind::kText: return value.text;
-    case ColumnValue::Kind::kInteger: return std::to_string(value.integer);
+    case ColumnValue::Kind::kInteger:
+      return value.text.empty() ? std::to_string(value.integer) : value.text;
     case ColumnValue::Kind::kFloat: {
       std::string text;
       append_json_float(text, value.real);
@@ -123,28 +127,22 @@ void append_csv_field(std::string& out, const std::string& text) {
   out += '"';
 }
 
-void write_csv(const BoardSet& g_files, const TextSink& sink) {
-  std::string out;
+void append_csv_header(std::string& out) {
   for (std::size_t i = 0; i < kBoardColumns.size(); ++i) {
     if (i > 0) out += ',';
     out += kBoardColumns[i];
   }
   out += "\r\n";
-  BoardRow row;
-  const std::size_t n = g_files.records.boards.size();
-  for (std::uint32_t index = 0; index < n; ++index) {
-    board_row(g_files.records, index, row);
-    for (std::size_t i = 0; i < row.size(); ++i) {
-      if (i > 0) out += ',';
-      append_csv_field(out, column_text(row[i]));
-    }
-    out += "\r\n";
-    if (out.size() >= 64 * 1024) {
-      sink(out);
-      out.clear();
-    }
+}
+
+void append_csv_row(std::string& out, const BoardRecords& records, std::uint32_t index,
+                    BoardRow& row) {
+  board_row(records, index, row);
+  for (std::size_t i = 0; i < row.size(); ++i) {
+    if (i > 0) out += ',';
+    append_csv_field(out, column_text(row[i]));
   }
-  sink(out);
+  out += "\r\n";
 }
 
 // A PBN tag: its value quoted, a quote or a backslash in it escaped with a backslash.
@@ -219,10 +217,11 @@ void append_auction(std::string& out, const BoardRecords& records, std::uint32_t
 
 // The play, a trick a line, each line's cards in the seats' order from the opening leader;
 // a trick whose cards do not come from four hands ends it.
-void append_play(std::string& out, const BoardRecords& records, const BoardRecord& r) {
+void append_play(std::string& out, const BoardRecords& records, const BoardRecord& r,
+                 std::uint32_t index) {
   const Seat leader = (r.result.declarer + 1) % 4;
   append_tag(out, "Play", std::string(1, kSeatLetters[leader]));
-  const std::string_view played = records.cards_played(r);
+  const std::string_view played = records.cards_played(index);
   std::size_t tricks = 0;
   for (std::size_t t = 0; t * 4 < played.size(); ++t) {
     std::string cards[4] = {"-", "-", "-", "-"};
@@ -241,59 +240,70 @@ void append_play(std::string& out, const BoardRecords& records, const BoardRecor
   if (tricks < 13 || played.size() < 52) out += "*\r\n";
 }
 
-void write_pbn(const BoardSet& g_files, const TextSink& sink) {
-  const BoardRecords& records = g_files.records;
-  std::string out = "% PBN 2.1\r\n% EXPORT\r\n%Creator: dravenor\r\n";
-  const std::size_t n = records.boards.size();
-  for (std::uint32_t index = 0; index < n; ++index) {
-    const BoardRecord& r = records.boards[index];
-    out += "\r\n";
-    const std::string& event = records.files[r.file].event;
-    append_tag(out, "Event", event.empty() ? std::string("?") : as_utf8(event));
-    append_tag(out, "Site", "?");
-    append_tag(out, "Date", "?");
-    const std::string_view board = records.board_number(r);
-    append_tag(out, "Board", board.empty() ? std::string_view("?") : board);
-    static constexpr Seat kTagSeats[4] = {kWest, kNorth, kEast, kSouth};
-    static constexpr const char* kTagNames[4] = {"West", "North", "East", "South"};
-    for (int i = 0; i < 4; ++i)
-      append_tag(out, kTagNames[i], as_utf8(records.name(r, kTagSeats[i])));
-    const bool has_dealer = r.dealer >= 0 && r.dealer < 4;
-    append_tag(out, "Dealer", has_dealer ? std::string(1, kSeatLetters[r.dealer]) : "?");
-    append_tag(out, "Vulnerable", vulnerable_word(r.vulnerable));
-    append_tag(out, "Deal",
-               r.deal_valid() ? pbn_deal_from(r.deal, has_dealer ? r.dealer : kNorth) : "?");
-    append_tag(out, "Scoring", "IMP");
-    const TableResult& result = r.result;
-    const bool passed_out = result.kind == TableResult::Kind::kPassedOut;
-    append_tag(out, "Declarer",
-               passed_out             ? ""
-               : result.is_contract() ? std::string(1, kSeatLetters[result.declarer])
-                                      : "?");
-    append_tag(out, "Contract", pbn_contract(result));
-    append_tag(out, "Result",
-               passed_out           ? ""
-               : result.tricks >= 0 ? std::to_string(result.tricks)
+void append_pbn_game(std::string& out, const BoardRecords& records, std::uint32_t index) {
+  const BoardRecord& r = records.boards[index];
+  out += "\r\n";
+  const std::string_view event = records.file_event(records.file_of(index));
+  append_tag(out, "Event", event.empty() ? std::string("?") : as_utf8(event));
+  append_tag(out, "Site", "?");
+  append_tag(out, "Date", "?");
+  const std::string_view board = records.board_number(r);
+  append_tag(out, "Board", board.empty() ? std::string_view("?") : board);
+  static constexpr Seat kTagSeats[4] = {kWest, kNorth, kEast, kSouth};
+  static constexpr const char* kTagNames[4] = {"West", "North", "East", "South"};
+  for (int i = 0; i < 4; ++i) append_tag(out, kTagNames[i], as_utf8(records.name(r, kTagSeats[i])));
+  const bool has_dealer = r.dealer >= 0 && r.dealer < 4;
+  append_tag(out, "Dealer", has_dealer ? std::string(1, kSeatLetters[r.dealer]) : "?");
+  append_tag(out, "Vulnerable", vulnerable_word(r.vulnerable));
+  append_tag(out, "Deal",
+             r.deal_valid() ? pbn_deal_from(r.deal, has_dealer ? r.dealer : kNorth) : "?");
+  append_tag(out, "Scoring", "IMP");
+  const TableResult& result = r.result;
+  const bool passed_out = result.kind == TableResult::Kind::kPassedOut;
+  append_tag(out, "Declarer",
+             passed_out             ? ""
+             : result.is_contract() ? std::string(1, kSeatLetters[result.declarer])
                                     : "?");
-    if (r.room >= 0) append_tag(out, "Room", r.room == 0 ? "Open" : "Closed");
-    if (has_dealer) append_auction(out, records, index);
-    if (result.is_contract() && r.deal_valid() && r.num_played > 0) append_play(out, records, r);
-    if (out.size() >= 64 * 1024) {
-      sink(out);
-      out.clear();
-    }
+  append_tag(out, "Contract", pbn_contract(result));
+  append_tag(out, "Result",
+             passed_out           ? ""
+             : result.tricks >= 0 ? std::to_string(result.tricks)
+                                  : "?");
+  if (r.room >= 0) append_tag(out, "Room", r.room == 0 ? "Open" : "Closed");
+  if (has_dealer) append_auction(out, records, index);
+  if (result.is_contract() && r.deal_valid() && !records.cards_played(index).empty()) {
+    append_play(out, records, r, index);
   }
-  sink(out);
 }
 
 }  // namespace
 
-void write_board_export(const BoardSet& g_files, ExportFormat format, const TextSink& sink) {
-  if (format == ExportFormat::kPbn) {
-    write_pbn(g_files, sink);
+BoardExport::BoardExport(ExportFormat format, OutputFile& out) : format_(format), out_(out) {
+  std::string head;
+  if (format_ == ExportFormat::kPbn) {
+    head = "% PBN 2.1\r\n% EXPORT\r\n%Creator: dravenor\r\n";
   } else {
-    write_csv(g_files, sink);
+    append_csv_header(head);
   }
+  out_.write(head);
+}
+
+void BoardExport::add(const BoardRecords& records) {
+  std::string text;
+  BoardRow row;
+  const auto n = static_cast<std::uint32_t>(records.boards.size());
+  for (std::uint32_t index = 0; index < n; ++index) {
+    if (format_ == ExportFormat::kPbn) {
+      append_pbn_game(text, records, index);
+    } else {
+      append_csv_row(text, records, index, row);
+    }
+    if (text.size() >= 64 * 1024) {
+      out_.write(text);
+      text.clear();
+    }
+  }
+  out_.write(text);
 }
 
 }  // namespace dravenor

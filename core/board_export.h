@@ -22,7 +22,8 @@ inline constexpr std::array<const char*, 26> kBoardColumns = {
     "hcp_player",   "hcp_partner",   "hcp_lho", "hcp_rho",     "other_contract", "other_declarer",
     "other_tricks", "other_score_ns"};
 
-// One column's value: nothing, a text (UTF-8), an integer or a 32-bit float.
+// One column's value: nothing, a text (UTF-8), an integer (with, in `text`, the digits as written
+// where they may differ from the number's: a board "007") or a 32-bit float.
 struct ColumnValue {
   enum class Kind : std::uint8_t { kEmpty, kText, kInteger, kFloat };
   Kind kind = Kind::kEmpty;
@@ -47,8 +48,19 @@ enum class ExportFormat { kCsv, kPbn };
 // The format a board export's name asks for: ".pbn" (in any letter case) PBN, anything else CSV.
 ExportFormat export_format_for_path(std::string_view path);
 
-// Hands `sink` the export of every record of `g_files`, in visiting order: CSV (RFC 4180, a
-// header row, CR LF line ends, UTF-8), or PBN 2.1 in its export form (one game per record).
-void write_board_export(const BoardSet& g_files, ExportFormat format, const TextSink& sink);
+// The board export on its way out: CSV (RFC 4180, a header row, CR LF line ends, UTF-8) or PBN
+// 2.1 in its export form (one game per record), written to `out` as the records come, file by
+// file, so that they need not be kept.
+class BoardExport {
+ public:
+  // Writes the header.
+  BoardExport(ExportFormat format, OutputFile& out);
+  // Writes every record of `records`, in order.
+  void add(const BoardRecords& records);
+
+ private:
+  ExportFormat format_;
+  OutputFile& out_;
+};
 
 }  // namespace dravenor

@@ -106,10 +106,8 @@ Breakdowns compute_breakdowns(const BoardSet& g_files, bool partner_named) {
     }
     add_to(d.vulnerability[vulnerable_for_player(r.vulnerable, r.player_seat)], b, r);
     if (d.by_partner) add_to(partners[records.name(r, (r.player_seat + 2) % 4)], b, r);
-    const std::string& file = records.files[r.file].path;
-    if (d.files.empty() || d.files.back().name != file) {
-      d.files.push_back({file, {}, records.files[r.file].event});
-    }
+    const std::uint32_t file = records.file_of(static_cast<std::uint32_t>(i));
+    if (d.files.empty() || d.files.back().file != file) d.files.push_back({file, {}});
     add_to(d.files.back().row, b, r);
 
     running += b.imps;
@@ -120,7 +118,7 @@ Breakdowns compute_breakdowns(const BoardSet& g_files, bool partner_named) {
       ++next_point;
     }
   }
-  for (const auto& [name, row] : partners) d.partners.push_back({std::string(name), row, {}});
+  for (const auto& [name, row] : partners) d.partners.push_back({std::string(name), row});
   std::stable_sort(d.partners.begin(), d.partners.end(),
                    [](const NamedBreakdownRow& a, const NamedBreakdownRow& b) {
                      const auto total = [](const BreakdownRow& r) {

@@ -64,11 +64,16 @@ struct BreakdownRow {
   SideTally passed_out;
 };
 
-// A row with its name: a partner's name, or a file's path with its event's name.
+// A partner's row.
 struct NamedBreakdownRow {
   std::string name;
   BreakdownRow row;
-  std::string event;
+};
+
+// A file's row: the file as BoardRecords numbers it.
+struct FileBreakdownRow {
+  std::uint32_t file = 0;
+  BreakdownRow row;
 };
 
 // The kinds of contract: by level and strain, as bid, before any doubling.
@@ -94,7 +99,7 @@ struct Breakdowns {
   std::vector<NamedBreakdownRow> partners;
   bool by_partner = false;
   // By file, in visiting order; the files whose boards counted.
-  std::vector<NamedBreakdownRow> files;
+  std::vector<FileBreakdownRow> files;
   // The running total of the player's side's IMPs over the boards in visiting order: (board
   // count so far, total), at most kMostRunningPoints of them, the last one at the last board.
   std::vector<std::pair<std::uint32_t, float>> running;

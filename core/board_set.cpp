@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "text_encoding.h"
+
 namespace dravenor {
 
 namespace {
@@ -31,30 +33,25 @@ void BoardSet::add_record(const LinFile& file, std::size_t h, const std::string&
   const Contract& c = file.boards[h];
   const BoardExtras& extras = file.extras[h];
   BoardRecords& rs = records;
-  if (rs.files.empty() || rs.files.back().message != path) {
-    rs.files.push_back({file.file_name, file.event, path});
+  // A set is added one file at a time, so a file's first board brings the file.
+  if (rs.files.empty() || rs.boards.empty() || h == first_record_) {
+    RecordFile f;
+    f.path = pooled(rs.text, file.file_name);
+    f.path_length = static_cast<std::uint32_t>(file.file_name.size());
+    f.event = pooled(rs.text, file.event);
+    f.event_length = static_cast<std::uint32_t>(file.event.size());
+    rs.files.push_back(f);
+    rs.file_first.push_back(static_cast<std::uint32_t>(rs.boards.size()));
   }
   BoardRecord r;
   const auto index = static_cast<std::uint32_t>(rs.boards.size());
-  r.file = static_cast<std::uint32_t>(rs.files.size() - 1);
   r.board = pooled(rs.text, extras.board);
   r.board_length = static_cast<std::uint8_t>(std::min<std::size_t>(extras.board.size(), 255));
   // The names of a table are kept once while they stay the same from board to board.
-  const TableNames& names = file.names[h];
-  bool same_table = !rs.tables.empty() && last_table_file_ == r.file;
-  for (Seat s = 0; s < 4 && same_table; ++s) {
-    const auto& t = rs.tables.back();
-    same_table = std::string_view(rs.text).substr(t[2 * s], t[2 * s + 1]) == names[s];
-  }
-  if (!same_table) {
-    std::array<std::uint32_t, 8> t{};
-    for (Seat s = 0; s < 4; ++s) {
-      t[2 * s] = pooled(rs.text, names[s]);
-      t[2 * s + 1] = static_cast<std::uint32_t>(names[s].size());
-    }
-    rs.tables.push_back(t);
-    last_table_file_ = r.file;
-  }
+  std::array<std::uint32_t, 4> table;
+  for (Seat s = 0; s < 4; ++s) table[s] = rs.name_number(file.names[h][s]);
+  if (rs.tables.empty() || rs.tables.back() != table || h == first_record_)
+    rs.tables.push_back(table);
   r.table = static_cast<std::uint32_t>(rs.tables.size() - 1);
   r.calls = static_cast<std::uint32_t>(rs.calls.size());
   const std::size_t calls = std::min(c.auction.size(), kMostRecordCalls);
@@ -68,7 +65,11 @@ void BoardSet::add_record(const LinFile& file, std::size_t h, const std::string&
     r.flags |= BoardRecord::kDealValid;
     r.deal = extras.deal;
   } else {
-    invalid_deals.push_back({index, file.board_number(h)});
+    if (invalid_deal_files.empty() || invalid_deal_files.back() != path) {
+      invalid_deal_files.push_back(path);
+    }
+    invalid_deals.push_back(
+        {index, static_cast<std::uint32_t>(invalid_deal_files.size() - 1), file.board_number(h)});
   }
   r.room = extras.room;
   r.dealer = static_cast<std::int8_t>(c.dealer);
@@ -91,9 +92,14 @@ void BoardSet::add_record(const LinFile& file, std::size_t h, const std::string&
   r.result = table_result(c);
   r.other = extras.other;
   r.other_vulnerable = extras.other_vulnerable;
-  r.played = static_cast<std::uint32_t>(rs.play.size());
-  r.num_played = static_cast<std::uint8_t>(std::min<std::size_t>(extras.play.size(), 52));
-  rs.play.append(reinterpret_cast<const char*>(extras.play.data()), r.num_played);
+  if (!extras.play.empty() || !rs.played.empty()) {
+    // Every record from the first with its play on has its offset, so that each one's cards
+    // end where the next one's begin.
+    rs.played.resize(index, static_cast<std::uint32_t>(rs.play.size()));
+    rs.played.push_back(static_cast<std::uint32_t>(rs.play.size()));
+    rs.play.append(reinterpret_cast<const char*>(extras.play.data()),
+                   std::min<std::size_t>(extras.play.size(), 52));
+  }
   r.imps = imps;
   rs.boards.push_back(r);
 }
@@ -102,8 +108,16 @@ void BoardSet::add(const LinFile& file, const std::string& path) {
   ++files.read;
   if (file.imp_pairs) ++files.imp_pairs;
   if (file.team_match) ++files.team_matches;
+  if (!brings_boards(file)) not_counted.push_back({file.file_name, file_kind(file), 0});
   const std::size_t visited = file.visited_boards();
   const bool with_records = file.extras.size() >= visited && file.names.size() >= visited;
+  first_record_ = visited;  // the first counted board of the file, once found
+  for (std::size_t h = 0; h < visited; ++h) {
+    if (file.boards[h].player_seat != kNotAtTable) {
+      first_record_ = h;
+      break;
+    }
+  }
   // With the records the names are in them; the tally of names is for listing the players.
   for (std::size_t h = 0; h < visited && h < file.names.size() && file.extras.empty(); ++h) {
     const TableNames& at_table = file.names[h];
@@ -111,8 +125,14 @@ void BoardSet::add(const LinFile& file, const std::string& path) {
       const std::string& name = at_table[i];
       if (name.empty()) continue;
       bool seen = false;
-      for (std::size_t j = 0; j < i && !seen; ++j) seen = at_table[j] == name;
-      if (!seen) ++names[name];
+      for (std::size_t j = 0; j < i && !seen; ++j) seen = same_text(at_table[j], name);
+      if (seen) continue;
+      // Both spellings of a name are tallied as one, under its UTF-8 spelling.
+      if (is_valid_utf8(name)) {
+        ++names[name];
+      } else {
+        ++names[as_utf8(name)];
+      }
     }
   }
   for (std::size_t h = 0; h < visited; ++h) {
@@ -155,14 +175,18 @@ void BoardSet::append(BoardSet&& other) {
   files.imp_pairs += other.files.imp_pairs;
   files.team_matches += other.files.team_matches;
   for (SkippedFile& s : other.skipped) skipped.push_back(std::move(s));
+  for (FileOutcome& f : other.not_counted) not_counted.push_back(std::move(f));
+  for (FileOutcome& f : other.listed) listed.push_back(std::move(f));
   for (OddStrainOrigin o : other.odd_strains) {
     odd_strains.push_back({o.board + board_offset, o.file + file_offset, o.number});
   }
   for (std::string& f : other.odd_files) odd_files.push_back(std::move(f));
   const auto record_offset = static_cast<std::uint32_t>(records.boards.size());
+  const auto deal_file_offset = static_cast<std::uint32_t>(invalid_deal_files.size());
   for (InvalidDeal d : other.invalid_deals) {
-    invalid_deals.push_back({d.record + record_offset, d.number});
+    invalid_deals.push_back({d.record + record_offset, d.file + deal_file_offset, d.number});
   }
+  for (std::string& f : other.invalid_deal_files) invalid_deal_files.push_back(std::move(f));
   records.append(std::move(other.records));
   if (names.empty()) {
     names = std::move(other.names);
@@ -170,6 +194,14 @@ void BoardSet::append(BoardSet&& other) {
     for (const auto& [name, tables] : other.names) names[name] += tables;
   }
   other = BoardSet();
+}
+
+void BoardSet::expect_files(std::size_t files_total) {
+  if (files.read == 0 || files_total <= files.read) return;
+  const double per_file = static_cast<double>(boards.size()) / static_cast<double>(files.read);
+  const auto expected = static_cast<std::size_t>(per_file * static_cast<double>(files_total) * 1.1);
+  boards.reserve(expected + 16);
+  if (!records.boards.empty()) records.expect(expected + 16);
 }
 
 const OddStrainOrigin* BoardSet::odd_strain_origin(std::uint32_t index) const {

@@ -43,6 +43,14 @@ struct SkippedFile {
   std::string message;
 };
 
+// A file of a run and what it was: its name (its path below the LIN folder), its file_kind (or
+// "skipped"), and the board records the statistics visit in it (a team match's tables).
+struct FileOutcome {
+  std::string file;
+  std::string kind;
+  std::size_t boards = 0;
+};
+
 // What a run read, as the command line's last lines tell it.
 struct RunSummary {
   FileCounts files;
@@ -57,12 +65,13 @@ struct OddStrainOrigin {
   std::int32_t number = 0;  // its board number in that file
 };
 
-// How many tables each name was seen at.
+// How many tables each name was seen at, by the name's UTF-8 spelling (as_utf8).
 using NameTally = std::map<std::string, std::uint64_t>;
 
 // A counted board whose cards are not 52 different ones, so that its notice can say where.
 struct InvalidDeal {
   std::uint32_t record = 0;  // its index in BoardSet::records
+  std::uint32_t file = 0;    // its file's index in BoardSet::invalid_deal_files
   std::int32_t number = 0;   // its board number in its file
 };
 
@@ -74,21 +83,29 @@ struct BoardSet {
   std::vector<CountedBoard> boards;
   FileCounts files;
   std::vector<SkippedFile> skipped;          // files left out, in name order
+  std::vector<FileOutcome> not_counted;      // files read that brought no board, in name order
+  std::vector<FileOutcome> listed;           // every file, in name order, where the run lists them
   std::vector<OddStrainOrigin> odd_strains;  // in board order
   std::vector<std::string> odd_files;
   NameTally names;  // the names of the visited records, where the reading kept them
   // The counted boards' records, one for each of `boards`, where the reading kept them.
   BoardRecords records;
-  std::vector<InvalidDeal> invalid_deals;  // in record order
+  std::vector<InvalidDeal> invalid_deals;       // in record order
+  std::vector<std::string> invalid_deal_files;  // as messages name them
 
   // Appends the boards of `file` (known in messages as `path`, or by its own name when that is
   // empty) that count for the player (seat not 4), records 0 to num_boards - 1 as far as they
   // exist, with their BoardRecords where the file kept its extras; counts the file and, where it
   // has them and the records were not asked for, the names at its visited records, each
-  // distinct name once per table.
+  // distinct name (same_text) once per table. A file that brings no boards (brings_boards) joins
+  // not_counted, with its file_kind as the reason.
   void add(const LinFile& file, const std::string& path = {});
   // Appends everything of `other`, which is left empty.
   void append(BoardSet&& other);
+  // Makes room for the boards of `files_total` files, judging by the files added so far, so
+  // that the boards and their records do not grow by doubling: a doubling holds the old and the
+  // new storage for a moment, three times what is kept.
+  void expect_files(std::size_t files_total);
   RunSummary summary() const { return {files, boards.size(), skipped}; }
   // The origin of board `index`, which has a call of an odd strain.
   const OddStrainOrigin* odd_strain_origin(std::uint32_t index) const;
@@ -97,7 +114,7 @@ struct BoardSet {
 
  private:
   void add_record(const LinFile& file, std::size_t h, const std::string& path, float imps);
-  std::uint32_t last_table_file_ = 0;
+  std::size_t first_record_ = 0;  // while a file is added: its first counted board
 };
 
 }  // namespace dravenor

@@ -1,6 +1,7 @@
 #include "bridge.h"
 
 #include "numbers.h"
+#include "text_encoding.h"
 
 namespace dravenor {
 
@@ -152,12 +153,17 @@ Seat find_player_seat(const Players& players, const std::vector<std::string>& na
   const auto name = [&](int seat) -> const std::string& {
     return seat < static_cast<int>(names.size()) ? names[seat] : kNobody;
   };
+  // Every board of a folder comes here: same_text compares names of one length as bytes and
+  // most others by their first bytes, allocating nothing.
   int i = 0;
-  while (i < 4 && name(i) != players.player) ++i;
+  while (i < 4 && !same_text(name(i), players.player)) ++i;
   if (i == 4) return kNotAtTable;
-  if (!players.partner.empty() && name((i + 2) % 4) != players.partner) return kNotAtTable;
+  if (!players.partner.empty() && !same_text(name((i + 2) % 4), players.partner)) {
+    return kNotAtTable;
+  }
   for (const std::string* opponent : {&players.opponent1, &players.opponent2}) {
-    if (!opponent->empty() && *opponent != name((i + 1) % 4) && *opponent != name((i + 3) % 4)) {
+    if (!opponent->empty() && !same_text(*opponent, name((i + 1) % 4)) &&
+        !same_text(*opponent, name((i + 3) % 4))) {
       return kNotAtTable;
     }
   }

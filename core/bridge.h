@@ -113,7 +113,9 @@ struct Players {
 };
 
 // The seat of the player among `names` (indexed by Seat; the first match wins) when the partner
-// and the opponents, where given, sit where they should; kNotAtTable otherwise.
+// and the opponents, where given, sit where they should; kNotAtTable otherwise. A name matches
+// when it is the same text (same_text: case and blanks count, a Latin-1 and a UTF-8 spelling of
+// one name are the same).
 Seat find_player_seat(const Players& players, const std::vector<std::string>& names);
 
 // The seat a declarer letter names, or kNotAtTable for anything other than N, E, S, W.

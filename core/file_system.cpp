@@ -7,6 +7,8 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <new>
 #include <random>
 #include <system_error>
@@ -84,45 +86,100 @@ std::string unique_suffix() {
 
 }  // namespace
 
-Status SystemFileSystem::list_lin_files(const std::string& folder,
-                                        std::vector<std::string>& names) {
-  const auto cannot_read = [&] {
-    return Status::Error(Status::Code::kIoError, folder, kCannotReadFolder,
-                         std::string(kCannotReadFolder) + "\n\n" + folder, "ERROR");
-  };
+namespace {
+
+// What an entry of a folder is to the listings.
+enum class EntryKind { kLinFile, kFolder, kOther };
+
+Status cannot_read_folder(const std::string& folder, const char* text = kCannotReadFolder) {
+  return Status::Error(Status::Code::kIoError, folder, text, std::string(text) + "\n\n" + folder,
+                       "ERROR");
+}
+
+// Calls `visit` with the name of every entry of `folder` and what it is: a possible LIN file (a
+// name ending in ".lin" in any letter case, not a folder, socket or device), a folder to enter
+// (not one reached through a link), or something else. Fails when `folder` cannot be read.
+template <typename Visit>
+Status for_each_entry(const std::string& folder, Visit visit) {
 #ifdef _WIN32
   // The ANSI calls: std::filesystem turns narrow names into UTF-8 here, not the code page's
   // texts that the rest of the program passes. Every entry is listed and the suffix checked
   // here, since a "*.lin" pattern would also match the short 8.3 name of "x.linx".
   WIN32_FIND_DATAA entry;
   const HANDLE find = FindFirstFileA(join_path(folder.empty() ? "." : folder, "*").c_str(), &entry);
-  if (find == INVALID_HANDLE_VALUE) return cannot_read();
+  if (find == INVALID_HANDLE_VALUE) return cannot_read_folder(folder);
   do {
     const std::string name = entry.cFileName;
-    if (has_lin_suffix(name) && !(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-      names.push_back(name);
+    if (name == "." || name == "..") continue;
+    EntryKind kind = EntryKind::kOther;
+    if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      // A link or a junction to a folder is a reparse point: not entered.
+      if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) kind = EntryKind::kFolder;
+    } else if (has_lin_suffix(name)) {
+      kind = EntryKind::kLinFile;
     }
+    visit(name, kind);
   } while (FindNextFileA(find, &entry));
   const bool complete = GetLastError() == ERROR_NO_MORE_FILES;
   FindClose(find);
-  if (!complete) return cannot_read();
+  if (!complete) return cannot_read_folder(folder);
 #else
   std::error_code ec;
   fs::directory_iterator it(folder.empty() ? fs::path(".") : fs::path(folder), ec);
-  if (ec) return cannot_read();
+  if (ec) return cannot_read_folder(folder);
   for (const fs::directory_iterator end; it != end; it.increment(ec)) {
     if (ec) break;
-    std::string name = it->path().filename().string();
-    if (has_lin_suffix(name) && is_candidate(*it)) names.push_back(std::move(name));
+    const std::string name = it->path().filename().string();
+    std::error_code type_ec;
+    EntryKind kind = EntryKind::kOther;
+    if (!it->is_symlink(type_ec) && it->is_directory(type_ec)) {
+      kind = EntryKind::kFolder;
+    } else if (has_lin_suffix(name) && is_candidate(*it)) {
+      kind = EntryKind::kLinFile;
+    }
+    visit(name, kind);
   }
-  if (ec) return cannot_read();
+  if (ec) return cannot_read_folder(folder);
 #endif
+  return Status::Ok();
+}
+
+}  // namespace
+
+Status SystemFileSystem::list_lin_files(const std::string& folder,
+                                        std::vector<std::string>& names) {
+  return for_each_entry(folder, [&](const std::string& name, EntryKind kind) {
+    if (kind == EntryKind::kLinFile) names.push_back(name);
+  });
+}
+
+Status SystemFileSystem::list_lin_files_below(const std::string& folder,
+                                              std::vector<std::string>& names,
+                                              std::vector<Status>& unreadable) {
+  // The folders still to list, by their paths below `folder` ("" for `folder` itself): a list
+  // rather than a recursion, however deep the folders go.
+  std::vector<std::string> pending{""};
+  while (!pending.empty()) {
+    const std::string below = std::move(pending.back());
+    pending.pop_back();
+    const std::string here = below.empty() ? folder : lin_path(folder, below);
+    const Status status = for_each_entry(here, [&](const std::string& name, EntryKind kind) {
+      if (kind == EntryKind::kOther) return;
+      std::string path = below.empty() ? name : below + "/" + name;
+      (kind == EntryKind::kLinFile ? names : pending).push_back(std::move(path));
+    });
+    if (status.ok()) continue;
+    if (below.empty()) return status;
+    unreadable.push_back(cannot_read_folder(here, kCannotReadFolderBelow));
+  }
   return Status::Ok();
 }
 
 std::string SystemFileSystem::lin_path(const std::string& folder, const std::string& name) {
 #ifdef _WIN32
-  return join_path(folder, name);
+  std::string native = name;
+  std::replace(native.begin(), native.end(), '/', '\\');
+  return join_path(folder, native);
 #else
   return (fs::path(folder) / name).string();
 #endif
@@ -198,6 +255,46 @@ bool close_written(std::FILE* f, bool durable) {
   return ok;
 }
 
+// A file written through the C library: a new file beside its target, or a device written in
+// place. `finish` makes a written new file the target's; `discard` removes it.
+class StdioOutput : public OutputFile {
+ public:
+  StdioOutput(std::FILE* f, std::string path, bool in_place, std::function<Status()> finish,
+              std::function<void()> discard)
+      : f_(f),
+        path_(std::move(path)),
+        in_place_(in_place),
+        finish_(std::move(finish)),
+        discard_(std::move(discard)) {}
+
+  ~StdioOutput() override {
+    if (!f_) return;
+    std::fclose(f_);
+    if (!in_place_ && discard_) discard_();
+  }
+
+  void write(std::string_view piece) override { written_ = written_ && write_piece(f_, piece); }
+
+  Status commit() override {
+    std::FILE* const f = f_;
+    f_ = nullptr;
+    const bool closed = close_written(f, !in_place_);
+    if (!closed || !written_) {
+      if (!in_place_ && discard_) discard_();
+      return Status::Error(Status::Code::kIoError, path_, kCannotWriteOutput);
+    }
+    return in_place_ ? Status::Ok() : finish_();
+  }
+
+ private:
+  std::FILE* f_;
+  std::string path_;
+  bool in_place_;
+  bool written_ = true;
+  std::function<Status()> finish_;
+  std::function<void()> discard_;
+};
+
 #ifdef _WIN32
 
 // The folder part of `path` ("." when there is none), and the name after it.
@@ -259,15 +356,12 @@ bool is_device(const std::string& path) {
 
 }  // namespace
 
-Status SystemFileSystem::write_file(const std::string& path, WriteMode mode,
-                                    const TextProducer& produce) {
+Status SystemFileSystem::open_output(const std::string& path, WriteMode mode,
+                                     std::unique_ptr<OutputFile>& output) {
   // Text mode turns each line feed into a carriage return and a line feed as it is written.
   const int translation = mode == WriteMode::kText ? _O_TEXT : _O_BINARY;
   const auto cannot_open = [&] {
     return Status::Error(Status::Code::kIoError, path, kCannotOpenOutput);
-  };
-  const auto cannot_write = [&] {
-    return Status::Error(Status::Code::kIoError, path, kCannotWriteOutput);
   };
   const auto [folder, name] = split_path(path);
   if (name.empty()) return cannot_open();
@@ -280,9 +374,8 @@ Status SystemFileSystem::write_file(const std::string& path, WriteMode mode,
   if (is_device(path)) {
     std::FILE* f = std::fopen(path.c_str(), mode == WriteMode::kText ? "w" : "wb");
     if (!f) return cannot_open();
-    bool written = true;
-    produce([&](std::string_view piece) { written = written && write_piece(f, piece); });
-    return close_written(f, false) && written ? Status::Ok() : cannot_write();
+    output = std::make_unique<StdioOutput>(f, path, true, nullptr, nullptr);
+    return Status::Ok();
   }
 
   // As elsewhere, the text goes to a new file beside the target that replaces it once complete
@@ -304,20 +397,25 @@ Status SystemFileSystem::write_file(const std::string& path, WriteMode mode,
     }
   }
   if (!f) return cannot_open();
-  bool written = true;
-  produce([&](std::string_view piece) { written = written && write_piece(f, piece); });
-  if (!close_written(f, true) || !written) {
-    DeleteFileA(temp.c_str());
-    return cannot_write();
-  }
-  // The rename that replaces the target, written through to the disk before it returns.
-  if (!MoveFileExA(temp.c_str(), path.c_str(),
-                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    DeleteFileA(temp.c_str());
-    return cannot_open();
-  }
-  remove_stale_temps(folder, prefix);
+  const auto finish = [path, temp, folder = folder, prefix, cannot_open]() -> Status {
+    // The rename that replaces the target, written through to the disk before it returns.
+    if (!MoveFileExA(temp.c_str(), path.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      DeleteFileA(temp.c_str());
+      return cannot_open();
+    }
+    remove_stale_temps(folder, prefix);
+    return Status::Ok();
+  };
+  output =
+      std::make_unique<StdioOutput>(f, path, false, finish, [temp] { DeleteFileA(temp.c_str()); });
   return Status::Ok();
+}
+
+bool SystemFileSystem::output_folder_exists(const std::string& path) {
+  if (is_device(path)) return true;  // NUL and the like are in no folder
+  const DWORD attributes = GetFileAttributesA(split_path(path).first.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 #else
@@ -361,16 +459,16 @@ void remove_stale_temps(const fs::path& folder, const std::string& prefix) {
 
 }  // namespace
 
-Status SystemFileSystem::write_file(const std::string& path, WriteMode mode,
-                                    const TextProducer& produce) {
+Status SystemFileSystem::open_output(const std::string& path, WriteMode mode,
+                                     std::unique_ptr<OutputFile>& output) {
   // Text and bytes are the same here.
   const char* const create = mode == WriteMode::kText ? "wx" : "wbx";
   const char* const overwrite = mode == WriteMode::kText ? "w" : "wb";
   std::error_code ec;
-  const auto cannot_open = [&] {
+  const auto cannot_open = [path] {
     return Status::Error(Status::Code::kIoError, path, kCannotOpenOutput);
   };
-  const auto cannot_write = [&] {
+  const auto cannot_write = [path] {
     return Status::Error(Status::Code::kIoError, path, kCannotWriteOutput);
   };
   if (path.empty()) return cannot_open();
@@ -387,9 +485,8 @@ Status SystemFileSystem::write_file(const std::string& path, WriteMode mode,
   if (fs::exists(existing) && !fs::is_regular_file(existing)) {
     std::FILE* f = std::fopen(target.string().c_str(), overwrite);
     if (!f) return cannot_open();
-    bool written = true;
-    produce([&](std::string_view piece) { written = written && write_piece(f, piece); });
-    return close_written(f, false) && written ? Status::Ok() : cannot_write();
+    output = std::make_unique<StdioOutput>(f, path, true, nullptr, nullptr);
+    return Status::Ok();
   }
 
   // The text goes to a new file beside the target and replaces it only when it is complete and
@@ -405,26 +502,67 @@ Status SystemFileSystem::write_file(const std::string& path, WriteMode mode,
     if (!f && !fs::is_directory(folder, ec)) break;
   }
   if (!f) return cannot_open();
-  bool written = true;
-  produce([&](std::string_view piece) { written = written && write_piece(f, piece); });
-  if (!close_written(f, true) || !written) {
-    fs::remove(temp, ec);
-    return cannot_write();
-  }
-  // The new report keeps the access rights of the one it replaces.
-  if (fs::is_regular_file(existing)) fs::permissions(temp, existing.permissions(), ec);
-  fs::rename(temp, target, ec);
-  if (ec) {
+  const auto finish = [=]() -> Status {
+    std::error_code ec;
+    // The new report keeps the access rights of the one it replaces.
+    if (fs::is_regular_file(existing)) fs::permissions(temp, existing.permissions(), ec);
+    fs::rename(temp, target, ec);
+    if (ec) {
+      std::error_code ignored;
+      fs::remove(temp, ignored);
+      return cannot_open();
+    }
+    // Only now is the new name lasting; a folder that cannot be flushed may lose it in a power
+    // cut.
+    if (!flush_folder(folder)) return cannot_write();
+    remove_stale_temps(folder, prefix);
+    return Status::Ok();
+  };
+  output = std::make_unique<StdioOutput>(f, path, false, finish, [temp] {
     std::error_code ignored;
     fs::remove(temp, ignored);
-    return cannot_open();
-  }
-  // Only now is the new name lasting; a folder that cannot be flushed may lose it in a power cut.
-  if (!flush_folder(folder)) return cannot_write();
-  remove_stale_temps(folder, prefix);
+  });
   return Status::Ok();
 }
 
+bool SystemFileSystem::output_folder_exists(const std::string& path) {
+  const fs::path folder = fs::path(path).parent_path();
+  std::error_code ec;
+  return fs::is_directory(folder.empty() ? fs::path(".") : folder, ec);
+}
+
 #endif
+
+Status SystemFileSystem::write_file(const std::string& path, WriteMode mode,
+                                    const TextProducer& produce) {
+  std::unique_ptr<OutputFile> output;
+  const Status opened = open_output(path, mode, output);
+  if (!opened.ok()) return opened;
+  produce([&](std::string_view piece) { output->write(piece); });
+  return output->commit();
+}
+
+// An output that gathers the text and hands it to write_file when committed.
+class GatheredOutput : public OutputFile {
+ public:
+  GatheredOutput(FileSystem& files, std::string path, WriteMode mode)
+      : files_(files), path_(std::move(path)), mode_(mode) {}
+  void write(std::string_view piece) override { text_ += piece; }
+  Status commit() override {
+    return files_.write_file(path_, mode_, [&](const TextSink& sink) { sink(text_); });
+  }
+
+ private:
+  FileSystem& files_;
+  std::string path_;
+  WriteMode mode_;
+  std::string text_;
+};
+
+Status FileSystem::open_output(const std::string& path, WriteMode mode,
+                               std::unique_ptr<OutputFile>& output) {
+  output = std::make_unique<GatheredOutput>(*this, path, mode);
+  return Status::Ok();
+}
 
 }  // namespace dravenor

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,17 @@ using TextProducer = std::function<void(const TextSink& sink)>;
 // replaces each line feed (carriage return and line feed on Windows, the line feed elsewhere).
 enum class WriteMode { kBytes, kText };
 
+// A file being written: its text replaces the target's only when committed, and one that is
+// dropped uncommitted leaves the target as it was.
+class OutputFile {
+ public:
+  virtual ~OutputFile() = default;
+  // Appends `piece`. A write that fails is told by commit.
+  virtual void write(std::string_view piece) = 0;
+  // Makes the text written the target's, on disk; fails as FileSystem::write_file fails.
+  virtual Status commit() = 0;
+};
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -31,7 +43,21 @@ class FileSystem {
   // devices. Fails when the folder does not exist or cannot be read. The order is not defined.
   virtual Status list_lin_files(const std::string& folder, std::vector<std::string>& names) = 0;
 
-  // The path by which the entry `name` of `folder` is named in messages.
+  // Appends to `names` the entries that list_lin_files would list in `folder` and in every folder
+  // below it, each as its path below `folder` with '/' between the parts ("2024/spring.lin").
+  // A link to a folder is not entered, so the walk stays below `folder` and ends. A folder below
+  // `folder` that cannot be read is passed over, its failure (kCannotReadFolderBelow, naming it)
+  // appended to `unreadable`. Fails as list_lin_files fails when `folder` itself cannot be read.
+  // The order is not defined. A file system without folders in its folders (a test's, a
+  // fuzzer's) lists `folder` as list_lin_files does.
+  virtual Status list_lin_files_below(const std::string& folder, std::vector<std::string>& names,
+                                      std::vector<Status>& unreadable) {
+    (void)unreadable;
+    return list_lin_files(folder, names);
+  }
+
+  // The path by which the entry `name` of `folder` (a bare name, or a path below `folder` as
+  // list_lin_files_below gives it) is named in messages.
   virtual std::string lin_path(const std::string& folder, const std::string& name) = 0;
 
   // Replaces `contents` by the bytes of the entry `name` of `folder`. Fails, naming
@@ -46,14 +72,32 @@ class FileSystem {
   virtual Status write_file(const std::string& path, WriteMode mode,
                             const TextProducer& produce) = 0;
 
+  // Opens `path` for writing in `mode`, as write_file writes it, for a text that comes in pieces
+  // over a while; fails as write_file fails to open. Unless a file system does better, the text
+  // is gathered and handed to write_file when committed.
+  virtual Status open_output(const std::string& path, WriteMode mode,
+                             std::unique_ptr<OutputFile>& output);
+
   // `path` as the report's heading names it: absolute where the platform can tell.
   virtual std::string absolute_path(const std::string& path) { return path; }
+
+  // False when the folder that a file at `path` would be made in (the current folder for a bare
+  // name) does not exist, so that write_file could not create it; true otherwise.
+  virtual bool output_folder_exists(const std::string& path) {
+    (void)path;
+    return true;
+  }
 };
 
 // The real file system: the standard library and, where it falls short, the platform's own calls.
 class SystemFileSystem : public FileSystem {
  public:
   Status list_lin_files(const std::string& folder, std::vector<std::string>& names) override;
+  // Links to files are listed as list_lin_files lists them, wherever they point; links to
+  // folders (on Windows, folders that are reparse points: links and junctions) are not entered.
+  Status list_lin_files_below(const std::string& folder, std::vector<std::string>& names,
+                              std::vector<Status>& unreadable) override;
+  // On Windows each '/' of a path below the folder becomes a backslash.
   std::string lin_path(const std::string& folder, const std::string& name) override;
   Status read_lin_file(const std::string& folder, const std::string& name,
                        std::string& contents) override;
@@ -61,7 +105,10 @@ class SystemFileSystem : public FileSystem {
   // folder is flushed after the rename. A device or a pipe is written in place. Temporary files
   // that a killed run of ours left beside the target are removed once they are an hour old.
   Status write_file(const std::string& path, WriteMode mode, const TextProducer& produce) override;
+  Status open_output(const std::string& path, WriteMode mode,
+                     std::unique_ptr<OutputFile>& output) override;
   std::string absolute_path(const std::string& path) override;
+  bool output_folder_exists(const std::string& path) override;
 };
 
 // The failure of a LIN file at `path` that cannot be read.
@@ -71,6 +118,8 @@ Status cannot_read_lin(const std::string& path);
 inline constexpr const char* kCannotOpenOutput = "Could not open the specified output file.";
 inline constexpr const char* kCannotWriteOutput = "Could not write the specified output file.";
 inline constexpr const char* kCannotReadFolder = "Could not read the LIN file directory.";
+inline constexpr const char* kCannotReadFolderBelow =
+    "Could not read a folder below the LIN file directory.";
 inline constexpr const char* kCannotReadLin = "Could not read the LIN file.";
 
 }  // namespace dravenor

@@ -26,6 +26,12 @@ Status read_lin(std::string_view text, const std::string& file_name, const Playe
   return read_imp_pairs(text, file_name, players, file, options);
 }
 
+bool is_skippable(const Status& failure) {
+  return failure.code() == Status::Code::kBadInput ||
+         (failure.code() == Status::Code::kIoError &&
+          (failure.message() == kCannotReadLin || failure.message() == kCannotReadFolderBelow));
+}
+
 bool lin_name_less(const std::string& a, const std::string& b) {
   const auto upper = [](char c) { return static_cast<unsigned char>(ascii_upper(c)); };
   const std::size_t n = std::min(a.size(), b.size());
@@ -80,8 +86,13 @@ Status read_all(const std::string& folder, const std::vector<std::string>& names
   std::atomic<std::size_t> first_failure{n};
   std::atomic<bool> stop{false};
   std::mutex mutex;
-  std::condition_variable finished;
+  std::condition_variable progressed;  // a file is done, or a reader has stopped
+  std::condition_variable room;        // files have been merged
   std::size_t workers_left = threads;
+  std::atomic<std::size_t> merged_count{0};
+  // The readers keep at most this many files ahead of the merge, so that the files waiting for
+  // it stay few however slow the merge (the board export is written there).
+  constexpr std::size_t kMostAhead = 256;
 
   auto work = [&] {
     std::string text;
@@ -89,6 +100,13 @@ Status read_all(const std::string& folder, const std::vector<std::string>& names
     for (;;) {
       const std::size_t i = next.fetch_add(1);
       if (i >= n || stop.load() || i > first_failure.load()) break;
+      if (i >= merged_count.load() + kMostAhead) {
+        std::unique_lock<std::mutex> lock(mutex);
+        room.wait(lock, [&] {
+          return i < merged_count.load() + kMostAhead || stop.load() || i > first_failure.load();
+        });
+        if (stop.load() || i > first_failure.load()) break;
+      }
       FileResult& r = results[i];
       r.boards = std::make_unique<BoardSet>();
       Status status =
@@ -97,7 +115,10 @@ Status read_all(const std::string& folder, const std::vector<std::string>& names
         // The file is left out whole: nothing it brought is kept, and it is not counted.
         *r.boards = BoardSet();
         r.boards->skipped.push_back({status.file(), status.message()});
+        if (options.list_files) r.boards->listed.push_back({names[i], kSkippedKind, 0});
         status = Status::Ok();
+      } else if (status.ok() && options.list_files) {
+        r.boards->listed.push_back({names[i], file_kind(file), file.visited_boards()});
       }
       if (!status.ok()) {
         r.failure = std::make_unique<Status>(std::move(status));
@@ -107,30 +128,54 @@ Status read_all(const std::string& folder, const std::vector<std::string>& names
       }
       r.ready.store(true, std::memory_order_release);
       done.fetch_add(1);
+      if (i == merged_count.load()) {
+        std::lock_guard<std::mutex> lock(mutex);
+        progressed.notify_one();
+      }
     }
     std::lock_guard<std::mutex> lock(mutex);
-    if (--workers_left == 0) finished.notify_all();
+    --workers_left;
+    progressed.notify_one();
   };
 
   std::size_t merged = 0;
+  // Once the first files are in, the rest is judged by them, so that nothing grows by doubling.
+  const std::size_t judge_after = std::min<std::size_t>(n, 16);
   const auto merge_ready = [&] {
     for (; merged < n && results[merged].ready.load(std::memory_order_acquire); ++merged) {
       if (results[merged].failure) return;
+      if (options.before_merge) options.before_merge(*results[merged].boards);
       all.append(std::move(*results[merged].boards));
       results[merged].boards.reset();
+      if (merged + 1 == judge_after) all.expect_files(n);
+      if ((merged + 1) % 64 == 0) {
+        std::lock_guard<std::mutex> lock(mutex);
+        merged_count.store(merged + 1);
+        room.notify_all();
+      }
     }
+    std::lock_guard<std::mutex> lock(mutex);
+    merged_count.store(merged);
+    room.notify_all();
   };
 
   std::vector<std::thread> pool;
   for (unsigned t = 0; t < threads; ++t) pool.emplace_back(work);
   {
     std::unique_lock<std::mutex> lock(mutex);
-    while (!finished.wait_for(lock, std::chrono::milliseconds(25),
-                              [&] { return workers_left == 0; })) {
+    while (workers_left > 0) {
+      progressed.wait_for(lock, std::chrono::milliseconds(25), [&] {
+        const std::size_t m = merged_count.load();
+        return workers_left == 0 || (m < n && results[m].ready.load(std::memory_order_acquire));
+      });
       lock.unlock();
       merge_ready();
       observer.progress(done.load(), n);
-      if (observer.cancelled()) stop.store(true);
+      if (observer.cancelled()) {
+        stop.store(true);
+        std::lock_guard<std::mutex> stopping(mutex);
+        room.notify_all();
+      }
       lock.lock();
     }
   }
@@ -151,9 +196,16 @@ Status read_folder(const std::string& lin_directory, const Players& players, Fil
                    RunObserver& observer, BoardSet& g_files, const FolderOptions& options) {
   g_files = BoardSet();
   std::vector<std::string> names;
-  Status status = files.list_lin_files(lin_directory, names);
+  std::vector<Status> unreadable;
+  Status status = options.recursive ? files.list_lin_files_below(lin_directory, names, unreadable)
+                                    : files.list_lin_files(lin_directory, names);
   if (!status.ok()) return status;
   std::sort(names.begin(), names.end(), lin_name_less);
+  std::sort(unreadable.begin(), unreadable.end(),
+            [](const Status& a, const Status& b) { return lin_name_less(a.file(), b.file()); });
+  if (!unreadable.empty() && !options.skip_bad) return unreadable.front();
+  for (const Status& folder : unreadable)
+    g_files.skipped.push_back({folder.file(), folder.message()});
   unsigned threads = options.threads;
   if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
   threads =

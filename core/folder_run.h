@@ -3,6 +3,7 @@
 // that order, telling the observer the progress and stopping when it asks.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -20,7 +21,23 @@ struct FolderOptions {
   // A file that cannot be read or is malformed is left out, with its path and message in
   // BoardSet::skipped, instead of failing the run.
   bool skip_bad = false;
+  // Told each file's part of the run, in name order and on the thread that called read_folder,
+  // just before it joins the others; it may take from the part what it has used up.
+  std::function<void(BoardSet& part)> before_merge;
+  // The LIN files of the folders below the folder are read too, each known by its path below
+  // the folder (FileSystem::list_lin_files_below).
+  bool recursive = false;
+  // BoardSet::listed gets every file, the files left out as kSkippedKind.
+  bool list_files = false;
 };
+
+// True when `failure` is one that FolderOptions::skip_bad leaves out instead of failing the run:
+// that of a LIN file, malformed or unreadable (as SystemFileSystem reports it), or of a folder
+// below the LIN folder that cannot be read.
+bool is_skippable(const Status& failure);
+
+// The kind of a file that FolderOptions::skip_bad left out.
+inline constexpr const char* kSkippedKind = "skipped";
 
 // Reads the LIN text `text` of the file `file_name` with the reader for its layout: a team match
 // in the vugraph layout as one (team_match.h) when `options.teams` asks for them, anything else
@@ -29,7 +46,10 @@ struct FolderOptions {
 Status read_lin(std::string_view text, const std::string& file_name, const Players& players,
                 LinFile& file, const ReadOptions& options = {});
 
-// Reads the LIN files of `lin_directory` into `g_files` in name order (lin_name_less). Fails on
+// Reads the LIN files of `lin_directory` (and of the folders below it when `options.recursive`)
+// into `g_files` in name order (lin_name_less, over the paths below the folder). A folder below
+// that cannot be read fails the run as a broken file does, the first in name order, and is left
+// out like one with `options.skip_bad`, in BoardSet::skipped before the files. Fails on
 // a folder that cannot be read, a LIN file that cannot be read or is malformed (the first such
 // file in name order, unless `options.skip_bad`), or a run the observer cancelled; `g_files` is
 // then empty.
@@ -37,7 +57,8 @@ Status read_folder(const std::string& lin_directory, const Players& players, Fil
                    RunObserver& observer, BoardSet& g_files, const FolderOptions& options = {});
 
 // The order in which the files of a folder are read: the bytes compared with ASCII letters as
-// upper case, a name before the longer names it begins, then the plain bytes.
+// upper case, a name before the longer names it begins, then the plain bytes. The paths below a
+// folder are ordered the same way, '/' and all ("2024.lin" before "2024/a.lin").
 bool lin_name_less(const std::string& a, const std::string& b);
 
 }  // namespace dravenor

@@ -652,13 +652,13 @@ void append_swing_table(std::string& out, const char* title, const std::vector<s
     const BoardRecord& r = records.boards[i];
     shown[i] = true;
     out += "<tr data-file=\"";
-    append_escaped(out, records.files[r.file].path);
+    append_escaped(out, records.file_name(records.file_of(i)));
     out += "\" data-board=\"";
     append_escaped(out, records.board_number(r));
     out += "\" data-i=\"";
     append_int(out, i);
     out += "\"><td>";
-    append_escaped(out, records.files[r.file].path);
+    append_escaped(out, records.file_name(records.file_of(i)));
     out += "<td>";
     append_escaped(out, records.board_number(r));
     out += "<td>";
@@ -881,6 +881,20 @@ void HtmlReport::begin_report() {
   out += ", ";
   append_count(out, h.files.other(), "other file", "other files");
   out += '\n';
+  if (!h.not_counted.empty()) {
+    // Folded: a folder of vugraph files read without team matches has one for every file.
+    append_heading_row(out, "Files not counted");
+    out += "<details><summary>";
+    append_count(out, h.not_counted.size(), "file", "files");
+    out += "</summary><ul>";
+    for (const FileOutcome& file : h.not_counted) {
+      out += "<li>";
+      append_escaped(out, file.file);
+      out += ": ";
+      append_escaped(out, file.kind);
+    }
+    out += "</ul></details>\n";
+  }
   if (!h.skipped.empty()) {
     append_heading_row(out, "Files skipped");
     out += "<ul>";
@@ -1008,10 +1022,11 @@ void HtmlReport::breakdowns(const Breakdowns& d) {
   lines.clear();
   for (std::size_t i = 0; i < d.files.size() && i < kMostFilesShown; ++i) {
     std::string name;
-    append_escaped(name, d.files[i].name);
-    if (!d.files[i].event.empty()) {
+    append_escaped(name, g_files_.records.file_name(d.files[i].file));
+    const std::string_view event = g_files_.records.file_event(d.files[i].file);
+    if (!event.empty()) {
       name += " <i>";
-      append_escaped(name, d.files[i].event);
+      append_escaped(name, event);
       name += "</i>";
     }
     lines.push_back({name, &d.files[i].row});
@@ -1038,20 +1053,22 @@ void HtmlReport::write_island() {
   for (std::size_t i = 0; i < shown_.size(); ++i) {
     if (!shown_[i]) continue;
     const BoardRecord& r = records.boards[i];
-    if (file_of[r.file] == UINT32_MAX) {
-      file_of[r.file] = static_cast<std::uint32_t>(files.size());
-      files.push_back(r.file);
+    const std::uint32_t file = records.file_of(static_cast<std::uint32_t>(i));
+    if (file_of[file] == UINT32_MAX) {
+      file_of[file] = static_cast<std::uint32_t>(files.size());
+      files.push_back(file);
     }
     if (table_of[r.table] == UINT32_MAX) {
       table_of[r.table] = static_cast<std::uint32_t>(tables.size());
       tables.push_back(r.table);
-      table_file.push_back(file_of[r.file]);  // a table's boards all come from one file
+      table_file.push_back(file_of[file]);  // a table's boards all come from one file
     }
   }
   out += "<pre id=\"board-data\" hidden>{\"f\":[";
   for (std::size_t f = 0; f < files.size(); ++f) {
     if (f > 0) out += ',';
-    append_island_string(out, records.files[files[f]].path);
+    append_island_string(out, records.file_name(files[f]));
+    out_.flush_if_full();
   }
   out += "],\n\"t\":[";
   for (std::size_t t = 0; t < tables.size(); ++t) {
@@ -1061,10 +1078,10 @@ void HtmlReport::write_island() {
     append_int(out, table_file[t]);
     for (Seat s = 0; s < 4; ++s) {
       out += ',';
-      append_island_string(out,
-                           std::string_view(records.text).substr(names[2 * s], names[2 * s + 1]));
+      append_island_string(out, records.names[names[s]]);
     }
     out += ']';
+    out_.flush_if_full();
   }
   out += "],\n\"d\":[";
   std::int64_t last = 0;
@@ -1075,6 +1092,7 @@ void HtmlReport::write_island() {
     first = false;
     append_int(out, static_cast<std::int64_t>(i) - last);
     last = static_cast<std::int64_t>(i);
+    out_.flush_if_full();
   }
   out += "],\n\"b\":[";
   first = true;

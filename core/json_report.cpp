@@ -140,17 +140,17 @@ void append_breakdowns(std::string& out, const char* key, const BreakdownRow (&r
   }
 }
 
-void append_named(std::string& out, const char* name_key, const NamedBreakdownRow& row,
-                  bool with_event) {
+void append_named(std::string& out, const char* name_key, std::string_view name,
+                  const std::string_view* event, const BreakdownRow& row) {
   out += '{';
   append_key(out, name_key);
-  append_json_string(out, row.name);
-  if (with_event) {
+  append_json_string(out, name);
+  if (event) {
     out += ", \"event\": ";
-    append_json_string(out, row.event);
+    append_json_string(out, *event);
   }
   out += ", ";
-  append_breakdown(out, row.row, true);
+  append_breakdown(out, row, true);
   out += '}';
 }
 
@@ -179,7 +179,15 @@ void JsonReport::begin_report() {
   append_int(out, static_cast<std::int64_t>(h.files.team_matches));
   out += ", \"other\": ";
   append_int(out, static_cast<std::int64_t>(h.files.other()));
-  out += "},\n  \"boards_counted\": ";
+  out += ", \"not_counted\": [";
+  for (std::size_t i = 0; i < h.not_counted.size(); ++i) {
+    out += i == 0 ? "\n    {\"path\": " : ",\n    {\"path\": ";
+    append_json_string(out, h.not_counted[i].file);
+    out += ", \"reason\": ";
+    append_json_string(out, h.not_counted[i].kind);
+    out += '}';
+  }
+  out += h.not_counted.empty() ? "]},\n  \"boards_counted\": " : "\n  ]},\n  \"boards_counted\": ";
   append_int(out, static_cast<std::int64_t>(h.boards_counted));
   out += ",\n  \"skipped\": [";
   for (std::size_t i = 0; i < h.skipped.size(); ++i) {
@@ -236,7 +244,7 @@ void JsonReport::breakdowns(const Breakdowns& d) {
     out += '[';
     for (std::size_t i = 0; i < d.partners.size(); ++i) {
       out += i == 0 ? "\n      " : ",\n      ";
-      append_named(out, "name", d.partners[i], false);
+      append_named(out, "name", d.partners[i].name, nullptr, d.partners[i].row);
       out_.flush_if_full();
     }
     out += d.partners.empty() ? "]" : "\n    ]";
@@ -244,7 +252,8 @@ void JsonReport::breakdowns(const Breakdowns& d) {
   out += ",\n    \"files\": [";
   for (std::size_t i = 0; i < d.files.size(); ++i) {
     out += i == 0 ? "\n      " : ",\n      ";
-    append_named(out, "file", d.files[i], true);
+    const std::string_view event = g_files_.records.file_event(d.files[i].file);
+    append_named(out, "file", g_files_.records.file_name(d.files[i].file), &event, d.files[i].row);
     out_.flush_if_full();
   }
   out += d.files.empty() ? "],\n" : "\n    ],\n";

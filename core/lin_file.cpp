@@ -124,6 +124,7 @@ Status read_imp_pairs(std::string_view text, const std::string& file_name, const
     if (tag == "vg") {
       split_fields(value, ",", items);
       if (items.size() < 5) return bad_line(file_name, "vg item size too small for " + file_name);
+      file.event_kind = items[1];
       if (items[1] != kImpPairs) return Status::Ok();  // another kind of event: stop here
       if (parse_int(items[3]) != 1) {
         return bad_line(file_name, "starting board number not 1 for " + file_name);

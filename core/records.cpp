@@ -77,25 +77,67 @@ Vulnerability vulnerability_of(Vulnerable v) {
           v == Vulnerable::kEastWest || v == Vulnerable::kAll};
 }
 
+std::uint32_t BoardRecords::name_number(std::string_view name) {
+  // A file's few names are looked through; a run's many are looked up.
+  if (names.size() <= 32) {
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      if (names[i] == name) return static_cast<std::uint32_t>(i);
+    }
+    if (names.size() == 32) {
+      for (std::uint32_t i = 0; i < names.size(); ++i) name_numbers_.emplace(names[i], i);
+    } else {
+      names.emplace_back(name);
+      return static_cast<std::uint32_t>(names.size() - 1);
+    }
+  }
+  const auto it = name_numbers_.find(name);
+  if (it != name_numbers_.end()) return it->second;
+  const auto number = static_cast<std::uint32_t>(names.size());
+  // The names stay where they are (a deque never moves them), so the map may view them.
+  name_numbers_.emplace(names.emplace_back(name), number);
+  return number;
+}
+
+void BoardRecords::expect(std::size_t expected) {
+  const std::size_t now = boards.size();
+  if (now == 0 || expected <= now) return;
+  const auto grow = [&](auto& pool) {
+    const double per_board = static_cast<double>(pool.size()) / static_cast<double>(now);
+    pool.reserve(static_cast<std::size_t>(per_board * static_cast<double>(expected)) + 64);
+  };
+  grow(text);
+  grow(calls);
+  grow(play);
+  grow(tables);
+}
+
 void BoardRecords::append(BoardRecords&& other) {
   const auto record_offset = static_cast<std::uint32_t>(boards.size());
-  const auto file_offset = static_cast<std::uint32_t>(files.size());
   const auto text_offset = static_cast<std::uint32_t>(text.size());
   const auto table_offset = static_cast<std::uint32_t>(tables.size());
   const auto call_offset = static_cast<std::uint32_t>(calls.size());
   const auto play_offset = static_cast<std::uint32_t>(play.size());
   for (BoardRecord r : other.boards) {
-    r.file += file_offset;
     r.board += text_offset;
     r.table += table_offset;
     r.calls += call_offset;
-    r.played += play_offset;
     boards.push_back(r);
   }
-  for (RecordFile& f : other.files) files.push_back(std::move(f));
+  for (const std::uint32_t first : other.file_first) file_first.push_back(first + record_offset);
+  // The records before the other's that have no play of their own get empty ones.
+  if (!other.played.empty()) played.resize(record_offset, play_offset);
+  for (const std::uint32_t offset : other.played) played.push_back(offset + play_offset);
+  for (RecordFile f : other.files) {
+    f.path += text_offset;
+    f.event += text_offset;
+    files.push_back(f);
+  }
   text += other.text;
+  // The other's names get their numbers here.
+  std::vector<std::uint32_t> number_of(other.names.size());
+  for (std::size_t i = 0; i < other.names.size(); ++i) number_of[i] = name_number(other.names[i]);
   for (auto t : other.tables) {
-    for (int s = 0; s < 4; ++s) t[2 * s] += text_offset;
+    for (int s = 0; s < 4; ++s) t[s] = number_of[t[s]];
     tables.push_back(t);
   }
   calls += other.calls;
@@ -108,6 +150,18 @@ void BoardRecords::append(BoardRecords&& other) {
     odd_leads.emplace_back(record + record_offset, std::move(lead));
   }
   other = BoardRecords();
+}
+
+std::uint32_t BoardRecords::file_of(std::uint32_t index) const {
+  const auto after = std::upper_bound(file_first.begin(), file_first.end(), index);
+  return static_cast<std::uint32_t>(after - file_first.begin()) - 1;
+}
+
+std::string_view BoardRecords::cards_played(std::uint32_t index) const {
+  if (index >= played.size()) return {};
+  const std::uint32_t end =
+      index + 1 < played.size() ? played[index + 1] : static_cast<std::uint32_t>(play.size());
+  return std::string_view(play).substr(played[index], end - played[index]);
 }
 
 std::string BoardRecords::lead(std::uint32_t index) const {
@@ -131,6 +185,17 @@ std::vector<std::pair<std::uint16_t, std::string_view>> BoardRecords::explanatio
   for (; it != explanations.end() && it->record == index; ++it)
     found.emplace_back(it->call, it->text);
   return found;
+}
+
+bool brings_boards(const LinFile& file) {
+  return file.team_match || (file.imp_pairs && !file.boards.empty());
+}
+
+std::string file_kind(const LinFile& file) {
+  if (file.team_match) return "team-match";
+  if (file.imp_pairs) return file.boards.empty() ? "no-results" : "imp-pairs";
+  if (!file.event_kind.empty()) return "other-scoring:" + file.event_kind;
+  return "no-event-line";
 }
 
 }  // namespace dravenor

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -29,11 +30,12 @@ using TableNames = std::array<std::string, 4>;
 // declarer's tricks when 6 + level + result lies in 0..13.
 struct TableResult {
   enum class Kind : std::uint8_t { kNone, kPassedOut, kContract };
-  Kind kind = Kind::kNone;
-  std::uint8_t level = 0;
+  // Four bytes, since every board record holds two.
+  Kind kind : 2 = Kind::kNone;
+  std::uint8_t level : 3 = 0;
+  std::uint8_t doubled : 2 = 0;  // 0, 1 doubled, 2 redoubled
   char strain = 0;
   std::int8_t declarer = -1;  // a Seat
-  std::uint8_t doubled = 0;   // 0, 1 doubled, 2 redoubled
   std::int8_t tricks = -1;    // -1 when not known
 
   bool is_contract() const { return kind == Kind::kContract; }
@@ -81,12 +83,25 @@ struct LinFile {
   // Each record's extras, when the reading was asked to keep them.
   std::vector<BoardExtras> extras;
   std::string event;  // the event's name: the first item of the `vg` value
+  // What the event line (`vg`) names where an IMP pairs event names "IMP Pairs": its second
+  // item, as the pairs reader splits it. Empty when the pairs reader met no event line.
+  std::string event_kind;
 
   // The number of records the statistics visit: num_boards, as far as records exist.
   std::size_t visited_boards() const;
   // The number of the board record `h` describes.
   std::int32_t board_number(std::size_t h) const;
 };
+
+// What a file read is, as the list of files tells it: "imp-pairs" (an IMP pairs event with
+// results), "team-match" (read as one), or why it brought no board record: "no-results" (an IMP
+// pairs event without results), "other-scoring:<event_kind>" (an event line naming another kind
+// of event), "no-event-line".
+std::string file_kind(const LinFile& file);
+
+// True when `file` brought board records of a kind that counts: an IMP pairs event with results
+// or a team match (whether or not the player sat at its tables).
+bool brings_boards(const LinFile& file);
 
 struct ReadOptions {
   bool teams = false;         // a team match in the vugraph layout is read as one (team_match.h)
@@ -98,7 +113,7 @@ struct ReadOptions {
 // A counted board as the board lists, the swings and the export show it. Kept small, since a
 // folder may hold a million boards: the texts and the calls live in BoardRecords' pools.
 struct BoardRecord {
-  std::uint32_t file = 0;   // index in BoardRecords::files
+  float imps = 0;           // for the player's side: North-South's IMPs times the side's sign
   std::uint32_t board = 0;  // the board's number as written: offset in BoardRecords::text
   std::uint32_t table = 0;  // the names at the table: index in BoardRecords::tables
   std::uint32_t calls = 0;  // offset of the auction in BoardRecords::calls
@@ -114,9 +129,6 @@ struct BoardRecord {
   TableResult result;
   TableResult other;
   Vulnerable other_vulnerable = Vulnerable::kNone;
-  std::uint8_t num_played = 0;  // cards in BoardRecords::play from `played`
-  std::uint32_t played = 0;
-  float imps = 0;  // for the player's side: North-South's IMPs times the side's sign
 
   static constexpr std::uint8_t kDealValid = 1;
   static constexpr std::uint8_t kOddLead = 2;
@@ -124,6 +136,7 @@ struct BoardRecord {
 
   bool deal_valid() const { return flags & kDealValid; }
 };
+static_assert(sizeof(BoardRecord) <= 48, "a million records must fit in little memory");
 
 // A call of a record's auction: its index (0..37, as the report converts it) and whether it was
 // alerted.
@@ -132,20 +145,24 @@ struct RecordCall {
   static constexpr std::uint8_t kAlerted = 0x40;
 };
 
-// A file that counted boards come from.
+// A file that counted boards come from: its name as listed and its event's name (from its `vg`
+// line), as offsets and lengths in BoardRecords::text.
 struct RecordFile {
-  std::string path;     // the name as listed
-  std::string event;    // the event's name from its `vg` line
-  std::string message;  // how messages name it: its path
+  std::uint32_t path = 0, path_length = 0;
+  std::uint32_t event = 0, event_length = 0;
 };
 
 // The records of a run's counted boards, in visiting order (the same order as BoardSet::boards),
-// with the pools their texts live in.
+// with the pools their texts live in. A million boards must fit in little memory: each name is
+// kept once, a table is four name numbers, and the texts share one pool.
 struct BoardRecords {
   std::deque<BoardRecord> boards;
   std::vector<RecordFile> files;
-  std::string text;                                  // board numbers and names
-  std::vector<std::array<std::uint32_t, 8>> tables;  // offset and length of each seat's name
+  std::vector<std::uint32_t> file_first;             // each file's first record
+  std::vector<std::uint32_t> played;                 // each record's cards in `play`, where kept
+  std::string text;                                  // board numbers, file names and events
+  std::deque<std::string> names;                     // every name once
+  std::vector<std::array<std::uint32_t, 4>> tables;  // the names at a table, by seat
   std::string calls;                                 // a byte per call (RecordCall)
   std::string play;                                  // a byte per card played, where kept
   // The explanations: record index, call position, text; in record order.
@@ -159,25 +176,40 @@ struct BoardRecords {
 
   // Appends the records of `other`, moving its pools; `other` is left empty.
   void append(BoardRecords&& other);
+  // Makes room for about `boards` records and what comes with them, judging by those held now,
+  // so that the pools do not grow by doubling (which holds twice their size for a moment).
+  void expect(std::size_t boards);
+
+  // The number of `name` in `names`, adding it when it is new.
+  std::uint32_t name_number(std::string_view name);
 
   std::string_view board_number(const BoardRecord& r) const {
     return std::string_view(text).substr(r.board, r.board_length);
   }
   std::string_view name(const BoardRecord& r, Seat seat) const {
-    const auto& t = tables[r.table];
-    return std::string_view(text).substr(t[2 * seat], t[2 * seat + 1]);
+    return names[tables[r.table][seat]];
+  }
+  // The file of record `index`.
+  std::uint32_t file_of(std::uint32_t index) const;
+  std::string_view file_name(std::uint32_t file) const {
+    return std::string_view(text).substr(files[file].path, files[file].path_length);
+  }
+  std::string_view file_event(std::uint32_t file) const {
+    return std::string_view(text).substr(files[file].event, files[file].event_length);
   }
   std::string_view auction(const BoardRecord& r) const {
     return std::string_view(calls).substr(r.calls, r.num_calls);
   }
-  std::string_view cards_played(const BoardRecord& r) const {
-    return std::string_view(play).substr(r.played, r.num_played);
-  }
+  // The cards played on record `index`, where kept: a byte each.
+  std::string_view cards_played(std::uint32_t index) const;
   // The lead as written, upper-cased: "SK"; empty without one.
   std::string lead(std::uint32_t index) const;
   // The explanations of record `index`'s calls, by position.
   std::vector<std::pair<std::uint16_t, std::string_view>> explanations_of(
       std::uint32_t index) const;
+
+ private:
+  std::unordered_map<std::string_view, std::uint32_t> name_numbers_;  // views into `names`
 };
 
 }  // namespace dravenor

@@ -33,8 +33,9 @@ struct ReportHeading {
   FileCounts files;
   std::size_t boards_counted = 0;
   std::vector<SkippedFile> skipped;
-  std::string made_at;           // when the report was made, as it is shown
-  std::uint32_t min_boards = 1;  // the HTML tree leaves out nodes of fewer boards
+  std::vector<FileOutcome> not_counted;  // the files read that brought no board, and why
+  std::string made_at;                   // when the report was made, as it is shown
+  std::uint32_t min_boards = 1;          // the HTML tree leaves out nodes of fewer boards
 };
 
 // The report on its way out: appended to in small steps and handed to the sink in pieces of

@@ -234,10 +234,9 @@ void compute_figures(const BoardSet& g_files, FigureSink& sink, Notifier& notice
   CallConverter convert(g_files, notices);
   // The boards behind the figures, where the sink shows them and the boards have their records.
   const BoardSet* shown = sink.wants_boards() && g_files.has_records() ? &g_files : nullptr;
-  if (g_files.has_records()) {
+  {
     for (const InvalidDeal& d : g_files.invalid_deals) {
-      const BoardRecord& r = g_files.records.boards[d.record];
-      notices.notice_at(g_files.records.files[r.file].message, d.number, kInvalidDealText,
+      notices.notice_at(g_files.invalid_deal_files[d.file], d.number, kInvalidDealText,
                         kWarningTitle);
     }
   }

@@ -3,6 +3,12 @@
 #include <charconv>
 #include <cmath>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+#include "ascii.h"
+
 namespace dravenor {
 
 bool is_valid_utf8(std::string_view text) {
@@ -53,6 +59,119 @@ std::string as_utf8(std::string_view text) {
     }
   }
   return out;
+}
+
+bool same_text(std::string_view a, std::string_view b) {
+  if (a.size() == b.size()) return a == b;
+  // Two spellings of one text: the longer is valid UTF-8, the shorter is not (it is read as
+  // Latin-1) and each of its bytes above 127 is two bytes of the longer.
+  const std::string_view shorter = a.size() < b.size() ? a : b;
+  const std::string_view longer = a.size() < b.size() ? b : a;
+  const auto byte = [](std::string_view t, std::size_t i) {
+    return static_cast<unsigned char>(t[i]);
+  };
+  // The ASCII both begin with is the same text in both readings; almost every pair of names
+  // differs within it.
+  std::size_t i = 0;
+  while (i < shorter.size() && shorter[i] == longer[i] && byte(shorter, i) < 0x80) ++i;
+  if (i == shorter.size() || byte(shorter, i) < 0x80 || byte(longer, i) < 0x80) return false;
+  if (is_valid_utf8(shorter) || !is_valid_utf8(longer)) return false;
+  std::size_t j = i;
+  for (; i < shorter.size(); ++i) {
+    const unsigned char c = byte(shorter, i);
+    if (c < 0x80) {
+      if (j >= longer.size() || byte(longer, j) != c) return false;
+      ++j;
+    } else {
+      if (j + 2 > longer.size() || byte(longer, j) != (0xC0 | (c >> 6)) ||
+          byte(longer, j + 1) != (0x80 | (c & 0x3F))) {
+        return false;
+      }
+      j += 2;
+    }
+  }
+  return j == longer.size();
+}
+
+#ifdef _WIN32
+std::string utf8_to_code_page(std::string_view utf8, unsigned code_page) {
+  if (utf8.empty() || code_page == CP_UTF8) return std::string(utf8);
+  const int size = static_cast<int>(utf8.size());
+  const int wide_size = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
+  if (wide_size <= 0) return std::string(utf8);
+  std::wstring wide(static_cast<std::size_t>(wide_size), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, wide.data(), wide_size);
+  // No "best fit": a letter the code page lacks shows as '?', not as another letter that the
+  // name does not have.
+  for (const DWORD flags : {DWORD{WC_NO_BEST_FIT_CHARS}, DWORD{0}}) {
+    const int n =
+        WideCharToMultiByte(code_page, flags, wide.data(), wide_size, nullptr, 0, "?", nullptr);
+    if (n <= 0) continue;  // some code pages take no flags
+    std::string out(static_cast<std::size_t>(n), '\0');
+    WideCharToMultiByte(code_page, flags, wide.data(), wide_size, out.data(), n, "?", nullptr);
+    return out;
+  }
+  return std::string(utf8);
+}
+#endif
+
+std::string for_screen(std::string_view text, Screen screen) {
+#ifdef _WIN32
+  UINT code_page = screen == Screen::kTerminal ? GetConsoleOutputCP() : GetACP();
+  if (code_page == 0) code_page = GetACP();
+  return utf8_to_code_page(as_utf8(text), code_page);
+#else
+  (void)screen;
+  return as_utf8(text);
+#endif
+}
+
+namespace {
+
+// The plain letters of U+00C0 to U+00FF and of U+0100 to U+017F, one byte for each code point:
+// a letter, '*' for a character kept as it is (the multiplication and division signs), or a
+// digit naming one of the pairs of letters in kPairs.
+constexpr std::string_view kLatin1Letters =
+    "aaaaaa1ceeeeiiiidnooooo*ouuuuy23"
+    "aaaaaa1ceeeeiiiidnooooo*ouuuuy2y";
+constexpr std::string_view kExtendedALetters =
+    "aaaaaaccccccccddddeeeeeeeeeegggggggghhhhiiiiiiiiii44jjkkkllllllllll"
+    "nnnnnnnnnoooooo55rrrrrrssssssssttttttuuuuuuuuuuuuwwyyyzzzzzzs";
+constexpr std::string_view kPairs[] = {"", "ae", "th", "ss", "ij", "oe"};
+
+}  // namespace
+
+std::u32string folded_for_matching(std::string_view text) {
+  static_assert(kLatin1Letters.size() == 64 && kExtendedALetters.size() == 128);
+  const std::string utf8 = as_utf8(text);
+  std::u32string folded;
+  folded.reserve(utf8.size());
+  for (std::size_t i = 0; i < utf8.size();) {
+    // as_utf8 gives valid UTF-8: the lead byte says how many bytes follow.
+    const auto c = static_cast<unsigned char>(utf8[i]);
+    const int extra = c < 0x80 ? 0 : c < 0xE0 ? 1 : c < 0xF0 ? 2 : 3;
+    char32_t point = extra == 0 ? c : c & (0x3F >> extra);
+    for (int k = 1; k <= extra; ++k) {
+      point = (point << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+    }
+    i += static_cast<std::size_t>(extra) + 1;
+    char plain = '*';
+    if (point >= 'A' && point <= 'Z') {
+      plain = ascii_lower(static_cast<char>(point));
+    } else if (point >= 0xC0 && point <= 0xFF) {
+      plain = kLatin1Letters[point - 0xC0];
+    } else if (point >= 0x100 && point <= 0x17F) {
+      plain = kExtendedALetters[point - 0x100];
+    }
+    if (plain == '*') {
+      folded += point;
+    } else if (plain >= '1' && plain <= '9') {
+      for (const char letter : kPairs[plain - '0']) folded += static_cast<char32_t>(letter);
+    } else {
+      folded += static_cast<char32_t>(plain);
+    }
+  }
+  return folded;
 }
 
 void append_json_string(std::string& out, std::string_view text) {

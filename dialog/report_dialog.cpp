@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "ascii.h"
+#include "folder_run.h"
 #include "rendering.h"
 
 namespace dravenor {
@@ -30,6 +32,21 @@ std::string report_path(const std::string& lin_directory, const std::string& out
 
 }  // namespace
 
+std::string boards_path(const std::string& report_path) {
+  // The extension is what follows the last dot of the file's own name.
+  const std::size_t name = report_path.find_last_of("/\\:");
+  const std::size_t dot = report_path.rfind('.');
+  const bool has_extension = dot != std::string::npos && (name == std::string::npos || dot > name);
+  std::string path = has_extension ? report_path.substr(0, dot) : report_path;
+  path += ".csv";
+  // A report that is itself named .csv (in any letter case: the same file on Windows) keeps its
+  // name; the boards go beside it.
+  if (equal_ignoring_ascii_case(path, report_path)) {
+    path = (has_extension ? report_path.substr(0, dot) : report_path) + ".boards.csv";
+  }
+  return path;
+}
+
 std::optional<ReportRequest> check_fields(const DialogFields& fields, DialogView& view) {
   if (fields.lin_directory.empty()) {
     view.show_message(kNoFolderText, kErrorTitle);
@@ -47,11 +64,14 @@ std::optional<ReportRequest> check_fields(const DialogFields& fields, DialogView
   }
   ReportRequest request;
   request.lin_directory = fields.lin_directory;
-  request.output_path = report_path(fields.lin_directory, fields.output_file);
+  request.output_path =
+      SystemFileSystem().absolute_path(report_path(fields.lin_directory, fields.output_file));
   request.players = {fields.player, fields.partner, fields.opponent1, fields.opponent2};
   request.options.format = format_for_path(request.output_path);
   request.options.teams = fields.teams;
   request.options.skip_bad = fields.skip_bad;
+  request.options.recursive = fields.recursive;
+  if (fields.export_boards) request.options.boards_path = boards_path(request.output_path);
   return request;
 }
 
@@ -84,12 +104,16 @@ DialogRun::DialogRun(ReportRequest request, Progress on_progress)
 
 Status DialogRun::generate() {
   summary_ = RunSummary();
+  // Refused at once rather than after every file is read.
+  if (!files_.output_folder_exists(request_.output_path)) {
+    return Status::Error(Status::Code::kIoError, request_.output_path, kCannotOpenOutput);
+  }
   const Status status = run_report(request_, files_, *this, &summary_);
   if (status.ok() && summary_.boards_counted == 0) {
     // The names seen, to help find a name typed slightly wrong.
     std::vector<NameCount> names;
     if (list_players(request_.lin_directory, files_, *this, request_.options, names).ok()) {
-      no_board_warning_ = no_board_warning(request_.players.player, names);
+      no_board_warning_ = no_board_warning(request_.players.player, names, Screen::kWindow);
     }
   }
   return status;
@@ -124,6 +148,10 @@ void DialogRun::show_outcome(const Status& result, DialogView& view) {
   no_board_warning_.clear();
   if (result.ok()) {
     if (view.show_done(kDoneText, kDoneTitle)) view.open_report(request_.output_path);
+    return;
+  }
+  if (is_skippable(result)) {
+    view.show_message(result.ToString() + "\n\n" + kSkipBrokenHint, kErrorTitle);
     return;
   }
   // Every failure of the core carries its box; one that does not still gets a readable one.

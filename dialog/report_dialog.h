@@ -30,14 +30,18 @@ struct DialogFields {
   std::string partner;
   std::string opponent1;
   std::string opponent2;
-  bool teams = false;     // "Count team matches"
-  bool skip_bad = false;  // "Skip broken files"
+  bool teams = false;          // "Count team matches"
+  bool skip_bad = false;       // "Skip broken files"
+  bool recursive = false;      // "Include subfolders"
+  bool export_boards = false;  // "Export boards": every counted board beside the report, as CSV
 };
 
 // What one "Generate Report" hands the report.
 struct ReportRequest {
   std::string lin_directory;
-  std::string output_path;  // a report name without a folder already taken in the LIN folder
+  // Absolute where the platform can tell; a report name without a folder (or with a relative one)
+  // already taken in the LIN folder.
+  std::string output_path;
   Players players;
   ReportOptions options;  // the format chosen by the report file's extension, the check boxes
 };
@@ -53,8 +57,9 @@ class DialogView {
   virtual bool show_done(const std::string& text, const std::string& title) = 0;
   // Opens the report at `path` with the desktop's program for it.
   virtual void open_report(const std::string& path) = 0;
-  // Keeps the fields that the next start shows again (the LIN folder and the check boxes) in
-  // the view's store; shows the view's own box when they cannot be kept.
+  // Keeps the fields that the next start shows again (the LIN folder, the player's and the
+  // partner's names, the check boxes) in the view's store; shows the view's own box when they
+  // cannot be kept.
   virtual void remember(const DialogFields& fields) = 0;
 };
 
@@ -66,6 +71,10 @@ inline constexpr const char* kNoPlayerText =
 inline constexpr const char* kDoneText = "Report successfully generated.";
 inline constexpr const char* kDoneTitle = "Done!";
 inline constexpr const char* kSkippedTitle = "Skipped files";
+// Added to the box of a run that a broken LIN file (or a folder that cannot be read) stopped.
+inline constexpr const char* kSkipBrokenHint =
+    "With \"Skip broken files\" checked, it is left out and the report is written from the "
+    "other files.";
 // The most skipped files a box lists; a last line says how many more there were.
 inline constexpr std::size_t kMostSkippedListed = 20;
 
@@ -73,9 +82,16 @@ inline constexpr std::size_t kMostSkippedListed = 20;
 // at most kMostSkippedListed of them, then "and N more".
 std::string skipped_files_text(const std::vector<SkippedFile>& skipped);
 
+// Where "Export boards" puts the boards of the report at `report_path`: beside it, with the same
+// name and ".csv" ("r.html" gives "r.csv"; a report itself named "r.csv" gives "r.boards.csv").
+std::string boards_path(const std::string& report_path);
+
 // The checks of "Generate Report", in order: a folder, then (the fields remembered) a report
 // file and a player. Texts are used as typed; a field of blanks counts as filled. Returns the
-// request, or nothing after showing the box of the first check that failed.
+// request, or nothing after showing the box of the first check that failed. A relative report
+// name is taken in the LIN folder and the path made absolute from the working directory of the
+// moment, so that it names the same file whether the folder was typed or chosen (choosing one
+// makes it the working directory).
 std::optional<ReportRequest> check_fields(const DialogFields& fields, DialogView& view);
 
 // The report the request asks for, written through `files` and watched by `observer`; what
@@ -96,7 +112,8 @@ class DialogRun : public RunObserver {
   FileSystem& files() { return files_; }
 
   // Runs the report of the request on the calling thread (the view's worker) and returns its
-  // outcome; what was read is kept for the boxes.
+  // outcome; what was read is kept for the boxes. A report whose folder does not exist fails
+  // with "Could not open the specified output file." before any LIN file is read.
   Status generate();
 
   // Makes the run stop at its next check; it then fails with Status::Code::kCancelled. Any
@@ -106,7 +123,9 @@ class DialogRun : public RunObserver {
   // The boxes after a run that ended with `result`, on the window's thread, in order: none for a
   // cancelled run; each distinct notice once, in the order raised; the files left out, when
   // any were; the warning that no board counted for the player, naming the players seen most;
-  // then the "Done!" box, whose "Open Report" opens the report, or the failure's box.
+  // then the "Done!" box, whose "Open Report" opens the report, or the failure's box. The box of
+  // a failure that "Skip broken files" would have left out (is_skippable) names the file as the
+  // command line does, "<file>: <message>", under the title "ERROR", and adds kSkipBrokenHint.
   void show_outcome(const Status& result, DialogView& view);
 
   // RunObserver: notices kept (from any thread) once each, progress passed on, the cancel flag.

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "bridge.h"
-#include "lin_file.h"
+#include "lin_fields.h"
 #include "numbers.h"
 
 namespace {

@@ -167,17 +167,52 @@ TEST(ListPlayers, MostTablesFirstThenTheNamesBytes) {
   EXPECT_EQ(listed(), "3 sam;2 tom;2 uma;2 vic;1 Tom;1 Vic;1 x;1 y;1 z;");
 }
 
-TEST(ListPlayers, NoBoardWarningNamesTheLikelyOnesFirst) {
-  const std::vector<NameCount> seen = {
-      {"Ann", 40}, {"bob", 30}, {"cy", 20}, {"sam", 5}, {"SAM", 2}};
-  const std::pair<const char*, const char*> cases[] = {
-      {"Sam", "no board found for Sam; most tables: sam (5), SAM (2), Ann (40)"},
-      {"ann", "no board found for ann; most tables: Ann (40), bob (30), cy (20)"},
-      {"zed", "no board found for zed; most tables: Ann (40), bob (30), cy (20)"},
+TEST(ListPlayers, BothSpellingsOfANameAreOne) {
+  MemoryFolder platform;
+  platform.files["a.lin"] = lin_text({{"3NS=", "1", "", "B. Str\xe4ter,x,y,z", '1', "1N p"}});
+  platform.files["b.lin"] =
+      lin_text({{"3NS=", "1", "", "B. Str\xc3\xa4ter,x,B. Str\xe4ter,z", '1', "1N p"}});
+  std::vector<NameCount> names;
+  ASSERT_TRUE(list_players(MemoryFolder::kFolder, platform, testing::quiet(), {}, names).ok());
+  ASSERT_EQ(names.size(), 4u);
+  // One name at two tables (once at the table where both spellings sit), in UTF-8.
+  EXPECT_EQ(names[0].name, "B. Str\xc3\xa4ter");
+  EXPECT_EQ(names[0].tables, 2u);
+}
+
+TEST(ListPlayers, NoBoardWarningNamesTheClosestFirst) {
+  const std::vector<NameCount> seen = {{"Meckstroth", 40}, {"Rodwell", 40}, {"Adam Meredith", 30},
+                                       {"Meckstrot", 3},   {"Helgemo", 12}, {"Helness", 12},
+                                       {"sam", 5},         {"SAM", 2},      {"Str\xe4ter", 1}};
+  const std::pair<std::string, std::string> cases[] = {
+      // A letter left out; the names of most tables fill the three places.
+      {"Helgmo",
+       "no board found for Helgmo; closest names: Helgemo (12); most tables: Meckstroth (40), "
+       "Rodwell (40)"},
+      // The nearest first, however few its tables: the dialog's old cut to eight letters.
+      {"Meckstro",
+       "no board found for Meckstro; closest names: Meckstrot (3), Meckstroth (40); most tables: "
+       "Rodwell (40)"},
+      {"meckstroth",
+       "no board found for meckstroth; closest names: Meckstroth (40), Meckstrot (3); most "
+       "tables: Rodwell (40)"},
+      // Among the equally near, more tables first.
+      {"Sam",
+       "no board found for Sam; closest names: sam (5), SAM (2); most tables: Meckstroth (40)"},
+      // Accents and case folded away; the name shown in UTF-8 (on Windows, in the console's code
+      // page).
+      {"strater", testing::cat({"no board found for strater; closest names: ",
+                                for_screen("Str\xc3\xa4ter", Screen::kTerminal),
+                                " (1); most tables: Meckstroth (40), Rodwell (40)"})},
+      {"zed",
+       "no board found for zed; most tables: Meckstroth (40), Rodwell (40), Adam Meredith (30)"},
   };
-  for (const auto& [player, warning] : cases) EXPECT_EQ(no_board_warning(player, seen), warning);
-  EXPECT_EQ(no_board_warning("zed", {{"a", 1}}), "no board found for zed; most tables: a (1)");
-  EXPECT_EQ(no_board_warning("zed", {}), "no board found for zed");
+  for (const auto& [player, warning] : cases) {
+    EXPECT_EQ(no_board_warning(player, seen, Screen::kTerminal), warning);
+  }
+  EXPECT_EQ(no_board_warning("a", {{"a", 1}}, Screen::kTerminal),
+            "no board found for a; closest names: a (1)");
+  EXPECT_EQ(no_board_warning("zed", {}, Screen::kTerminal), "no board found for zed");
 }
 
 TEST(CurrentTime, ReadsAsADateAndATimeInUtc) {

@@ -205,5 +205,33 @@ TEST(FindPlayerSeat, ChecksPartnerAndOpponents) {
   EXPECT_EQ(find_player_seat({"x", "", "", ""}, {"y", "x", "z", "x"}), kEast);
 }
 
+TEST(FindPlayerSeat, ANameInEitherSpellingIsTheSameName) {
+  // "B. Sträter" and "Jäger" as older files store them (Latin-1) and as a terminal types them
+  // (UTF-8).
+  const std::string latin1 = "B. Str\xe4ter", utf8 = "B. Str\xc3\xa4ter";
+  const std::string jager_latin1 = "J\xe4ger", jager_utf8 = "J\xc3\xa4ger";
+  const std::vector<std::string> stored_latin1 = {latin1, "bob", "cy", jager_latin1};
+  const std::vector<std::string> stored_utf8 = {utf8, "bob", "cy", jager_utf8};
+  struct Case {
+    Players players;
+    Seat expected;
+  };
+  const Case cases[] = {
+      {{utf8, "", "", ""}, kNorth},
+      {{latin1, "", "", ""}, kNorth},
+      {{"cy", utf8, "", ""}, kSouth},
+      {{"cy", latin1, jager_utf8, ""}, kSouth},
+      {{"cy", "", jager_latin1, "bob"}, kSouth},
+      {{"b. str\xc3\xa4ter", "", "", ""}, kNotAtTable},  // case still counts
+      {{"B. Strater", "", "", ""}, kNotAtTable},         // and the letter itself
+      {{"B.  Str\xe4ter", "", "", ""}, kNotAtTable},     // and the blanks
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.players.player + "/" + c.players.partner + "/" + c.players.opponent1);
+    EXPECT_EQ(find_player_seat(c.players, stored_latin1), c.expected);
+    EXPECT_EQ(find_player_seat(c.players, stored_utf8), c.expected);
+  }
+}
+
 }  // namespace
 }  // namespace dravenor

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "test_support.h"
+#include "text_encoding.h"
 #include "version.h"
 
 namespace dravenor {
@@ -200,14 +201,114 @@ TEST_F(CliFolder, ListPlayersNeedsOnlyTheFolder) {
   EXPECT_EQ(cli({"--list-players"}).code, 2);
 }
 
+TEST_F(CliFolder, ListFilesSaysWhatEachFileWas) {
+  dir.write("d.lin", "pn|sam,tom,uma,vic|\n");      // a hand record without an event line
+  dir.write("e.lin", "vg|E,IMP Pairs,P,1,1|\n");    // an IMP pairs event without its results
+  dir.write("f.lin", "vg|Club,MP Pairs,P,1,1|\n");  // a matchpoint event
+  CliRun r = run({"--list-files", "--skip-bad"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "imp-pairs\t2\ta.lin\nother-scoring:Seg 1\t0\tb.lin\nskipped\t0\tc.lin\n"
+            "no-event-line\t0\td.lin\nno-results\t0\te.lin\nother-scoring:MP Pairs\t0\tf.lin\n");
+  EXPECT_EQ(r.err, testing::cat(
+                       {"dravenor-report: skipped ", path("c.lin"), ": rs size 1 num_boards=2\n"}));
+  // Team matches read as such: each table of a board both rooms played is a record.
+  r = run({"--list-files", "--skip-bad", "--teams"});
+  EXPECT_EQ(r.out.substr(0, r.out.find("skipped")), "imp-pairs\t2\ta.lin\nteam-match\t1\tb.lin\n");
+  // A broken file fails the listing as it fails a report.
+  r = run({"--list-files"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "dravenor-report: " + path("c.lin") + ": rs size 1 num_boards=2\n");
+  EXPECT_EQ(run({"--list-files", "--list-players"}).code, 2);
+#ifndef _WIN32
+  // A name is one field of its line, whatever it holds.
+  dir.write("g\th.lin", "pn|x|\n");
+  r = run({"--list-files", "--skip-bad"});
+  EXPECT_NE(r.out.find("no-event-line\t0\tg?h.lin\n"), std::string::npos) << r.out;
+#endif
+}
+
 TEST_F(CliFolder, NoBoardForThePlayerNamesThoseSeen) {
   const CliRun r = run({"--player", "Sam", "--output", "-", "--skip-bad"});
   EXPECT_EQ(r.code, 0);
   EXPECT_EQ(r.out.rfind("Stats for declaring:\n", 0), 0u);  // the report is still written
-  EXPECT_NE(r.err.find("dravenor-report: warning: no board found for Sam; most tables: sam (2), "
-                       "tom (2), uma (2)\n"),
+  EXPECT_NE(r.err.find("dravenor-report: warning: no board found for Sam; closest names: sam (2); "
+                       "most tables: tom (2), uma (2)\n"),
             std::string::npos)
       << r.err;
+}
+
+TEST(Cli, ANameFindsItsBoardsInEitherSpelling) {
+  // The same player in an older file's Latin-1 and in a newer one's UTF-8.
+  const std::string latin1 = "B. Str\xe4ter", utf8 = "B. Str\xc3\xa4ter";
+  const testing::TempDir dir;
+  dir.write("old.lin", testing::lin_text({{"3NS=", "4", "", latin1 + ",x,y,z", '1', "1N p 3N"}}));
+  dir.write("new.lin", testing::lin_text({{"2HS=", "1", "", utf8 + ",x,y,z", '1', "1H p 2H"}}));
+  const std::string shown = for_screen(utf8, Screen::kTerminal);
+  for (const std::string& typed : {utf8, latin1}) {
+    const CliRun r = cli({"--lin-dir", dir.path().string(), "--player", typed, "--output", "-"});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_NE(
+        r.err.find(": 2 files read, 0 not IMP pairs events, 2 boards counted for " + shown + "\n"),
+        std::string::npos)
+        << r.err;
+  }
+  const CliRun r = cli({"--lin-dir", dir.path().string(), "--list-players"});
+  EXPECT_EQ(r.out, "2\t" + shown + "\n2\tx\n2\ty\n2\tz\n");
+}
+
+TEST(Cli, RecursiveReadsTheFoldersBelowAsAFlatCopyOfTheirFiles) {
+  // Files kept by year, and the same files side by side in one folder; the IMPs are such that
+  // adding them in another order would change the 32-bit sums.
+  const std::vector<std::pair<std::string, std::string>> files = {{"2024/spring.lin", "0.1"},
+                                                                  {"2024/Summer.lin", "0.7"},
+                                                                  {"2025/a/winter.lin", "999999.9"},
+                                                                  {"2025/b.lin", "0.3"},
+                                                                  {"top.lin", "3.3"}};
+  const testing::TempDir tree, flat;
+  for (const char* folder : {"2024", "2025", "2025/a"}) fs::create_directory(tree / folder);
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const std::string text =
+        testing::lin_text({{"3NS=", files[i].second, "", "sam,x,y,z", '1', "1N p 3N p p p"},
+                           {"2HS=", "", files[i].second, "x,sam,y,z", '1', "1H p 2H p p p"}});
+    tree.write(files[i].first, text);
+    // In the flat folder the names keep the order of the paths.
+    flat.write(testing::cat({"f", std::to_string(i), ".lin"}), text);
+  }
+  const auto run = [](const fs::path& dir, std::vector<std::string> extra) {
+    std::vector<std::string> args = {"--lin-dir", dir.string(), "--player", "sam", "--output", "-"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return cli(args);
+  };
+  const CliRun nested = run(tree.path(), {"--recursive"});
+  const CliRun side_by_side = run(flat.path(), {});
+  EXPECT_EQ(nested.code, 0) << nested.err;
+  EXPECT_EQ(nested.out, side_by_side.out);
+  EXPECT_NE(nested.err.find(": 5 files read, 0 not IMP pairs events, 10 boards counted for sam\n"),
+            std::string::npos)
+      << nested.err;
+  EXPECT_NE(run(tree.path(), {"--recursive", "--format", "json"}).out.find("\"read\": 5"),
+            std::string::npos);
+  // In the name order of the paths below the folder, '/' and all.
+  EXPECT_EQ(cli({"--lin-dir", tree.path().string(), "--recursive", "--list-files"}).out,
+            "imp-pairs\t2\t2024/spring.lin\nimp-pairs\t2\t2024/Summer.lin\n"
+            "imp-pairs\t2\t2025/a/winter.lin\nimp-pairs\t2\t2025/b.lin\nimp-pairs\t2\ttop.lin\n");
+  // Without the option only the folder's own file is read, as before.
+  EXPECT_NE(run(tree.path(), {}).err.find(": 1 files read, "), std::string::npos);
+
+  // A broken file below is named by its path, in messages and in the file's own texts.
+  tree.write("2025/a/broken.lin", "vg|E,IMP Pairs,P,1,2|\nrs|3NN=|\n");
+  const CliRun broken = run(tree.path(), {"--recursive"});
+  EXPECT_EQ(broken.code, 1);
+  SystemFileSystem platform;
+  EXPECT_EQ(broken.err,
+            "dravenor-report: " + platform.lin_path(tree.path().string(), "2025/a/broken.lin") +
+                ": rs size 1 num_boards=2\n");
+  tree.write("2025/a/broken.lin", "vg|E,IMP Pairs,P,2,1|\n");
+  EXPECT_NE(run(tree.path(), {"--recursive"})
+                .err.find(": starting board number not 1 for 2025/a/broken.lin\n"),
+            std::string::npos);
 }
 
 TEST(Cli, WarningsSayWhereAtMostTwenty) {

@@ -13,6 +13,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
+#else
+#include <unistd.h>
 #endif
 
 namespace dravenor {
@@ -45,6 +47,69 @@ TEST(SystemFileSystem, ListsLinFilesOfAnyLetterCaseAndNoFolders) {
   ASSERT_TRUE(platform.list_lin_files(dir.path().string(), names).ok());
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{".lin", "B.LIN", "a.lin", "c.Lin"}));
+}
+
+TEST(SystemFileSystem, ListsLinFilesBelowAFolderWithoutEnteringLinks) {
+  TempDir dir;
+  SystemFileSystem platform;
+  const std::string root = dir.path().string();
+  for (const char* folder : {"2024", "2024/deep", "2025", "e.lin"}) {
+    fs::create_directory(platform.lin_path(root, folder));
+  }
+  for (const char* name :
+       {"a.lin", "2024/b.lin", "2024/notes.txt", "2024/deep/c.LIN", "2025/d.lin", "e.lin/f.lin"}) {
+    make_file(platform, platform.lin_path(root, name), "x");
+  }
+  std::vector<std::string> expected = {"2024/b.lin", "2024/deep/c.LIN", "2025/d.lin", "a.lin",
+                                       "e.lin/f.lin"};
+#ifndef _WIN32
+  // Links to folders are not entered, not even one that leads round in a circle; links to files
+  // are listed as in the folder itself, a dangling one too (its reading then fails, naming it).
+  TempDir outside;
+  make_file(platform, (outside / "o.lin").string(), "x");
+  fs::create_directory_symlink(outside.path(), dir / "elsewhere");
+  fs::create_directory_symlink(dir.path(), dir / "2024" / "loop");
+  fs::create_symlink(outside / "o.lin", dir / "2025" / "linked.lin");
+  fs::create_symlink(dir / "gone.lin", dir / "dangling.lin");
+  expected.insert(expected.end(), {"2025/linked.lin", "dangling.lin"});
+#endif
+  std::vector<std::string> names;
+  std::vector<Status> unreadable;
+  ASSERT_TRUE(platform.list_lin_files_below(root, names, unreadable).ok());
+  std::sort(names.begin(), names.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(names, expected);
+  EXPECT_TRUE(unreadable.empty());
+  // A path below the folder reads as the file's own name does, and messages name it natively.
+  std::string contents;
+  ASSERT_TRUE(platform.read_lin_file(root, "2024/deep/c.LIN", contents).ok());
+  EXPECT_EQ(contents, "x");
+#ifdef _WIN32
+  EXPECT_EQ(platform.lin_path("C:\\lin", "2024/deep/c.LIN"), "C:\\lin\\2024\\deep\\c.LIN");
+#else
+  EXPECT_EQ(platform.lin_path("/lin", "2024/deep/c.LIN"), "/lin/2024/deep/c.LIN");
+#endif
+
+  names.clear();
+  const Status missing =
+      platform.list_lin_files_below((dir / "nowhere").string(), names, unreadable);
+  EXPECT_EQ(missing.message(), kCannotReadFolder);
+  EXPECT_EQ(missing.file(), (dir / "nowhere").string());
+
+#ifndef _WIN32
+  // A folder below that cannot be read is passed over and named (root reads every folder).
+  if (geteuid() != 0) {
+    fs::permissions(dir / "2025", fs::perms::none);
+    names.clear();
+    const Status status = platform.list_lin_files_below(root, names, unreadable);
+    fs::permissions(dir / "2025", fs::perms::owner_all);
+    EXPECT_TRUE(status.ok());
+    ASSERT_EQ(unreadable.size(), 1u);
+    EXPECT_EQ(unreadable[0].message(), kCannotReadFolderBelow);
+    EXPECT_EQ(unreadable[0].file(), (dir / "2025").string());
+    EXPECT_EQ(std::count(names.begin(), names.end(), "2024/b.lin"), 1);
+  }
+#endif
 }
 
 TEST(SystemFileSystem, SingleByteNamesFromListingToReport) {

@@ -128,6 +128,37 @@ TEST_F(FolderRun, BrokenFilesAreSkippedAndListedWhenAsked) {
             testing::report_text(only_good, kSamAlone));
 }
 
+TEST_F(FolderRun, AFolderBelowThatCannotBeReadIsABrokenFile) {
+  class Unreadable : public MemoryFolder {
+    Status list_lin_files_below(const std::string& folder, std::vector<std::string>& names,
+                                std::vector<Status>& unreadable) override {
+      for (const char* below : {"/lin/b", "/lin/a"}) {
+        unreadable.push_back(Status::Error(Status::Code::kIoError, below, kCannotReadFolderBelow));
+      }
+      return MemoryFolder::list_lin_files_below(folder, names, unreadable);
+    }
+  } platform;
+  platform.files["2024/x.lin"] = lin_text({{"3NS=", "1", "", "sam,x,y,z", '1', "1N p p p"}});
+  FolderOptions options;
+  options.recursive = true;
+  BoardSet g_files;
+  // The first in name order stops the run; a run that does not go below never meets them.
+  const Status s =
+      read_folder(MemoryFolder::kFolder, kSamAlone, platform, testing::quiet(), g_files, options);
+  EXPECT_EQ(s.file(), "/lin/a");
+  EXPECT_TRUE(is_skippable(s));
+  ASSERT_TRUE(
+      read_folder(MemoryFolder::kFolder, kSamAlone, platform, testing::quiet(), g_files).ok());
+  options.skip_bad = true;
+  ASSERT_TRUE(
+      read_folder(MemoryFolder::kFolder, kSamAlone, platform, testing::quiet(), g_files, options)
+          .ok());
+  EXPECT_EQ(g_files.boards.size(), 1u);
+  ASSERT_EQ(g_files.skipped.size(), 2u);
+  EXPECT_EQ(g_files.skipped[0].file, "/lin/a");
+  EXPECT_EQ(g_files.skipped[1].message, kCannotReadFolderBelow);
+}
+
 TEST_F(FolderRun, CancellingIsNeverSkipped) {
   Cancelling cancelling;
   platform.files["a.lin"] = lin_text({{"3NS=", "1", "", "sam,x,y,z", '1', "1N p p p"}});
@@ -146,6 +177,9 @@ TEST(FileOrder, UpperCasedBytesThenLengthThenPlainName) {
       // A name that begins another (letters as upper case) comes first, before the plain bytes
       // are compared.
       {{"A.lin.lin", "a.lin"}, {"a.lin", "A.lin.lin"}},
+      // Paths below the folder, '/' and all.
+      {{"2024/b.lin", "b/a.lin", "2024.lin", "2024/A.lin", "a/z.lin", "2024/deep/a.lin"},
+       {"2024.lin", "2024/A.lin", "2024/b.lin", "2024/deep/a.lin", "a/z.lin", "b/a.lin"}},
   };
   for (auto [names, expected] : cases) {
     std::sort(names.begin(), names.end(), lin_name_less);

@@ -135,7 +135,8 @@ std::vector<NodeView> kept_nodes(const std::vector<NodeView>& all, long long min
 }
 
 // The tree nodes of a page, from its markup as written or as a browser serialises its DOM: every
-// <details> with what it says and the <details> it sits in.
+// <details> of its trees (the heading's lists fold too) with what it says and the <details> it
+// sits in.
 std::vector<NodeView> page_nodes(const std::string& html) {
   static const std::regex kTag(R"(<(/?)(section|details)\b([^>]*)>)");
   static const std::regex kRow(
@@ -156,9 +157,12 @@ std::vector<NodeView> page_nodes(const std::string& html) {
     }
     rows_from = to;
   };
-  for (std::sregex_iterator it(html.begin(), html.end(), kTag), end; it != end; ++it) {
+  const std::size_t trees = std::min(html.find("id=\"trees\""), html.size());
+  for (std::sregex_iterator it(html.begin() + static_cast<std::ptrdiff_t>(trees), html.end(), kTag),
+       end;
+       it != end; ++it) {
     const std::smatch& tag = *it;
-    const auto at = static_cast<std::size_t>(tag.position(0));
+    const auto at = trees + static_cast<std::size_t>(tag.position(0));
     const std::string attributes = tag[3];
     std::smatch m;
     if (tag[2] == "section") {
@@ -207,7 +211,9 @@ TEST(HtmlReport, PageLayout) {
            std::string("<title>dravenor report: sam</title>"),
            std::string("<dt>Player<dd>sam\n<dt>Partner<dd><i>any</i>\n<dt>Opponents<dd>uma\n"
                        "<dt>Folder<dd>/lin\n"
-                       "<dt>Files read<dd>3: 2 IMP pairs events, 0 team matches, 1 other file\n"),
+                       "<dt>Files read<dd>3: 2 IMP pairs events, 0 team matches, 1 other file\n"
+                       "<dt>Files not counted<dd><details><summary>1 file</summary><ul><li>"
+                       "teams.LIN: other-scoring:Teams</ul></details>\n"),
            std::string("<dt>Made<dd>2026-12-16 04:05 UTC ") + version,
            std::string("<section id=\"summary\">"),
            std::string("<section id=\"openings\""),

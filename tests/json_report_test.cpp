@@ -99,7 +99,8 @@ TEST(JsonReport, ClubFolderAsData) {
   EXPECT_EQ(doc["opponents"], json::array({"uma"}));
   EXPECT_EQ(doc["lin_dir"], MemoryFolder::kFolder);
   EXPECT_EQ(doc["files"], json::parse(R"({"read": 3, "imp_pairs": 2, "team_matches": 0,
-                                          "other": 1})"));
+                                          "other": 1, "not_counted": [
+                                          {"path": "teams.LIN", "reason": "other-scoring:Teams"}]})"));
   EXPECT_EQ(doc["skipped"], json::array());
   ASSERT_EQ(doc["openings"]["player"].size(), 36u);
   EXPECT_EQ(doc["openings"]["total"][35]["call"], "P");
@@ -123,7 +124,7 @@ TEST(JsonReport, SkippedFilesAndTeamMatchesAreListed) {
   options.teams = options.skip_bad = true;
   const json doc = json::parse(testing::report_text(platform, kSamAlone, options));
   EXPECT_EQ(doc["files"], json::parse(R"({"read": 2, "imp_pairs": 1, "team_matches": 1,
-                                          "other": 0})"));
+                                          "other": 0, "not_counted": []})"));
   EXPECT_EQ(doc["skipped"], json::parse(R"([{"file": "/lin/c\"d.lin",
                                              "message": "vg item size too small for c\"d.lin"}])"));
   EXPECT_EQ(doc["boards_counted"], 2);
@@ -172,6 +173,10 @@ TEST(JsonReport, DocumentsFollowTheDocumentedSchema) {
   club.files = testing::club_files();
   club.files["bad.lin"] = "vg|x|\n";
   club.files["team.lin"] = "vg|F,S,I,1,1|\nrs|4HS=,1e39|\n";
+  // Files that count no board, each for its reason.
+  club.files["mp.lin"] = "vg|E,MP\r\xe4 Pairs,P,1,1|\n";
+  club.files["none.lin"] = "pn|a,b,c,d|\n";
+  club.files["no-rs.lin"] = "vg|E,IMP Pairs,P,1,1|\n";
   ReportOptions skip;
   skip.skip_bad = skip.teams = true;
   write(club, {"sam", "uma", "vic", "J\xe4rvi"}, skip);

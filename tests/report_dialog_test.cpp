@@ -108,6 +108,21 @@ TEST(CheckFields, RequestTakesABareReportNameInTheLinFolder) {
   }
 }
 
+TEST(CheckFields, ExportBoardsPutsTheBoardsBesideTheReport) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"/lin/r.html", "/lin/r.csv"},       {"/lin/r.txt", "/lin/r.csv"},
+      {"/lin/week1", "/lin/week1.csv"},    {"/lin.d/week1", "/lin.d/week1.csv"},
+      {"/lin/r.csv", "/lin/r.boards.csv"}, {"/lin/r.CSV", "/lin/r.boards.csv"},
+      {"C:\\a.b\\r", "C:\\a.b\\r.csv"},
+  };
+  for (const auto& [report, boards] : cases) EXPECT_EQ(boards_path(report), boards) << report;
+  FakeView view;
+  DialogFields fields{kFolder, "week1.txt", "sam", "", "", ""};
+  EXPECT_EQ(check_fields(fields, view)->options.boards_path, "");
+  fields.export_boards = true;
+  EXPECT_EQ(check_fields(fields, view)->options.boards_path, std::string(kInFolder) + "week1.csv");
+}
+
 // A run whose outcome is given, to see the boxes it brings.
 class Outcome : public ::testing::Test {
  protected:
@@ -125,9 +140,25 @@ TEST_F(Outcome, BoxesInOrder) {
       {"success",
        Status::Ok(),
        {"box Bad strain in to_index.: Error", "box Unknown bid index.: Error", kDoneBox}},
+      // A broken LIN file is named as the command line names it, with the way round it.
+      {"a malformed file",
+       Status::Error(Status::Code::kBadInput, "/lin/a.lin", "problem contract: 3Z", "a.lin",
+                     "problem contract"),
+       {"box Bad strain in to_index.: Error", "box Unknown bid index.: Error",
+        testing::cat({"box ERROR: /lin/a.lin: problem contract: 3Z\n\n", kSkipBrokenHint})}},
+      {"a file that cannot be read",
+       cannot_read_lin("/lin/a.lin"),
+       {"box Bad strain in to_index.: Error", "box Unknown bid index.: Error",
+        testing::cat(
+            {"box ERROR: /lin/a.lin: Could not read the LIN file.\n\n", kSkipBrokenHint})}},
+      {"a folder below that cannot be read",
+       Status::Error(Status::Code::kIoError, "/lin/2024", kCannotReadFolderBelow),
+       {"box Bad strain in to_index.: Error", "box Unknown bid index.: Error",
+        testing::cat({"box ERROR: /lin/2024: ", kCannotReadFolderBelow, "\n\n", kSkipBrokenHint})}},
       {"a failure with its own box",
-       Status::Error(Status::Code::kBadInput, "/lin/a.lin", "problem contract", "3Z", "a.lin"),
-       {"box Bad strain in to_index.: Error", "box Unknown bid index.: Error", "box a.lin: 3Z"}},
+       Status::Error(Status::Code::kIoError, "/lin", kCannotReadFolder, "no folder", "ERROR"),
+       {"box Bad strain in to_index.: Error", "box Unknown bid index.: Error",
+        "box ERROR: no folder"}},
       {"a failure without one",
        Status::Error(Status::Code::kIoError, "/lin/r.txt", "", "", ""),
        {"box Bad strain in to_index.: Error", "box Unknown bid index.: Error", "box ERROR: "}},
@@ -230,29 +261,67 @@ TEST_F(Run, WritesTheReportOfTheCommandLine) {
   }
 }
 
-TEST_F(Run, CheckBoxesCountTeamMatchesSkipBrokenFilesAndWarn) {
+TEST_F(Run, CheckBoxesCountTeamMatchesSkipBrokenFilesReadSubfoldersAndWarn) {
   lin.write("c.lin", "vg|E,IMP Pairs,P,2,2|\n");  // broken
-  lin.write("d.lin", "vg|F,S,I,1,1|\nrs|4HS=,4HN-1|\npn|sam,x,y,z|\nqx|o1|md|1|mb|1H|\n");
+  fs::create_directory(lin / "2024");
+  lin.write("2024/d.lin", "vg|F,S,I,1,1|\nrs|4HS=,4HN-1|\npn|sam,x,y,z|\nqx|o1|md|1|mb|1H|\n");
   FakeView view;
-  DialogFields fields{lin.path().string(), "r.json", "Sam", "", "", "", true, true};
+  DialogFields fields{lin.path().string(), "r.json", "Sam", "", "", "", true, true, true};
   std::optional<ReportRequest> request = check_fields(fields, view);
   ASSERT_TRUE(request);
   EXPECT_TRUE(request->options.teams);
   EXPECT_TRUE(request->options.skip_bad);
+  EXPECT_TRUE(request->options.recursive);
   DialogRun run(*request);
   ASSERT_TRUE(run.generate().ok());
   view.calls.clear();
   run.show_outcome(Status::Ok(), view);
-  EXPECT_EQ(view.calls,
-            (std::vector<std::string>{
-                testing::cat({"box Skipped files: 1 file could not be read and was left out:\n\n",
-                              (lin / "c.lin").string(), ": starting board number not 1 for c.lin"}),
-                "box Warning: no board found for Sam; most tables: sam (3), tom (2), uma (2)",
-                kDoneBox}));
+  EXPECT_EQ(
+      view.calls,
+      (std::vector<std::string>{
+          testing::cat({"box Skipped files: 1 file could not be read and was left out:\n\n",
+                        (lin / "c.lin").string(), ": starting board number not 1 for c.lin"}),
+          "box Warning: no board found for Sam; closest names: sam (3); most tables: tom (2), "
+          "uma (2)",
+          kDoneBox}));
   // Without the boxes the broken file stops the run, as before.
-  fields.teams = fields.skip_bad = false;
+  fields.teams = fields.skip_bad = fields.recursive = false;
   DialogRun strict(*check_fields(fields, view));
   EXPECT_EQ(strict.generate().message(), "starting board number not 1 for c.lin");
+}
+
+TEST_F(Run, AReportWhoseFolderIsMissingIsRefusedBeforeAnyFileIsRead) {
+  lin.write("c.lin", "vg|E,IMP Pairs,P,2,2|\n");  // broken: reading it would fail first
+  bool read = false;
+  DialogRun run(request_for((lin / "missing" / "r.txt").string()),
+                [&](std::size_t, std::size_t) { read = true; });
+  const Status result = run.generate();
+  EXPECT_EQ(result.message(), kCannotOpenOutput);
+  EXPECT_FALSE(read);
+  FakeView view;
+  run.show_outcome(result, view);
+  EXPECT_EQ(view.calls, (std::vector<std::string>{"box ERROR: Could not open the specified output "
+                                                  "file."}));
+}
+
+TEST_F(Run, ARelativeReportNameIsTakenInTheFolderWhetherTypedOrChosen) {
+  // Choosing a folder makes it the working directory; a folder typed relative to the working
+  // directory names the same folder. Both give the one absolute report path.
+  fs::create_directory(lin / "week");
+  const fs::path before = fs::current_path();
+  fs::current_path(lin.path());
+  FakeView view;
+  const std::string typed = check_fields({"week", "r.txt", "sam", "", "", ""}, view)->output_path;
+  fs::current_path(lin / "week");
+  const std::string chosen =
+      check_fields({(lin / "week").string(), "r.txt", "sam", "", "", ""}, view)->output_path;
+  const std::string in_sub =
+      check_fields({(lin / "week").string(), "a/r.txt", "sam", "", "", ""}, view)->output_path;
+  fs::current_path(before);
+  SystemFileSystem platform;
+  EXPECT_EQ(typed, platform.lin_path((lin / "week").string(), "r.txt"));
+  EXPECT_EQ(chosen, typed);
+  EXPECT_EQ(in_sub, platform.lin_path((lin / "week").string(), "a/r.txt"));
 }
 
 TEST_F(Run, CancelledRunWritesNothingAndShowsNothing) {

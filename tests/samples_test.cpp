@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 
 #include "analyzer.h"
 #include "folder_run.h"
@@ -96,6 +97,46 @@ TEST(RealSamples, TeamMatchesCountWithTheirOption) {
                   .ok());
   EXPECT_EQ(summary.boards_counted, 0u);
   EXPECT_EQ(summary.files.team_matches, 0u);
+}
+
+// Which files count and why the others do not: the vugraph files are events of another kind
+// unless read as team matches, the hand records without an event line never count.
+TEST(RealSamples, ListFilesGivesEachItsKind) {
+  const fs::path folder = samples_folder();
+  if (!fs::is_directory(folder)) GTEST_SKIP() << folder << " is absent";
+  SystemFileSystem platform;
+  const std::map<std::string, std::pair<std::string, std::string>> known = {
+      {"forrestrice_bridge-bots_usbf_sf_14502.lin", {"other-scoring:Segment 4 of 8", "team-match"}},
+      {"eitazhou_bridge_played_hands_00247.lin", {"other-scoring:Session 1", ""}},
+      {"RogerPf_aaBridge_700   Vu - Teams 2.lin", {"other-scoring:Swiss 4 of 13", "team-match"}},
+      {"kevinywlui_lin2pbn_test.lin", {"no-event-line", ""}},
+  };
+  for (const bool teams : {false, true}) {
+    SCOPED_TRACE(teams ? "with team matches" : "without");
+    ReportOptions options;
+    options.teams = teams;
+    std::vector<FileOutcome> listed;
+    ASSERT_TRUE(list_files(folder.string(), platform, testing::quiet(), options, listed).ok());
+    std::size_t found = 0, tables = 0;
+    for (const FileOutcome& f : listed) {
+      SCOPED_TRACE(f.file);
+      EXPECT_TRUE(f.kind == "no-event-line" || f.kind.rfind("other-scoring:", 0) == 0 ||
+                  (teams && f.kind == "team-match"))
+          << f.kind;
+      if (f.kind == "team-match") tables += f.boards;
+      const auto it = known.find(f.file);
+      if (it == known.end()) continue;
+      ++found;
+      const std::string& kind =
+          teams && !it->second.second.empty() ? it->second.second : it->second.first;
+      EXPECT_EQ(f.kind, kind);
+    }
+    EXPECT_EQ(found, known.size());
+    // Meckstroth's team match: 15 boards, both rooms.
+    if (teams) {
+      EXPECT_GE(tables, 30u);
+    }
+  }
 }
 
 // The one IMP-scored pairs event among the samples reads as such, board by board.

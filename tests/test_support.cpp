@@ -20,6 +20,15 @@ RunObserver& quiet() {
 
 Status MemoryFolder::list_lin_files(const std::string& folder, std::vector<std::string>& names) {
   if (folder != kFolder) return Status::Error(Status::Code::kIoError, folder, kCannotReadFolder);
+  for (const auto& [name, bytes] : files) {
+    if (name.find('/') == std::string::npos) names.push_back(name);
+  }
+  return Status::Ok();
+}
+
+Status MemoryFolder::list_lin_files_below(const std::string& folder,
+                                          std::vector<std::string>& names, std::vector<Status>&) {
+  if (folder != kFolder) return Status::Error(Status::Code::kIoError, folder, kCannotReadFolder);
   for (const auto& [name, bytes] : files) names.push_back(name);
   return Status::Ok();
 }

@@ -50,13 +50,16 @@ class CollectingNotifier : public RunObserver {
 RunObserver& quiet();
 
 // A folder of LIN files held in memory (file name -> bytes) under the name kFolder; any other
-// folder cannot be read. Reports go to `written` (path -> text), or to the real file system
-// when `write_to_disk` is set.
+// folder cannot be read. A name with '/' is a file in a folder below it ("2024/a.lin"), listed
+// only by list_lin_files_below. Reports go to `written` (path -> text), or to the real file
+// system when `write_to_disk` is set.
 class MemoryFolder : public SystemFileSystem {
  public:
   static constexpr const char* kFolder = "/lin";
 
   Status list_lin_files(const std::string& folder, std::vector<std::string>& names) override;
+  Status list_lin_files_below(const std::string& folder, std::vector<std::string>& names,
+                              std::vector<Status>& unreadable) override;
   std::string lin_path(const std::string& folder, const std::string& name) override;
   Status read_lin_file(const std::string& folder, const std::string& name,
                        std::string& contents) override;

@@ -28,7 +28,8 @@
 namespace {
 
 const char* const kAboutEntry = "&About dravenor...";  // string 101
-constexpr int kNameLimit = 8;
+// The 1 023 characters a field's text may have: real names run past the template's old 8.
+constexpr int kNameLimit = 1023;
 
 QLabel* addLabel(QWidget* parent, const DialogUnits& du, const char* text, QRect units) {
   auto* label = new QLabel(QString::fromLatin1(text), parent);
@@ -67,6 +68,7 @@ QString pathFromText(const std::string& path) {
   return QFile::decodeName(QByteArray::fromStdString(path));
 }
 std::string nameText(const QString& name) { return name.toStdString(); }
+QString nameFromText(const std::string& name) { return QString::fromStdString(name); }
 QString boxText(const std::string& text) { return QString::fromLocal8Bit(text); }
 
 }  // namespace
@@ -92,6 +94,7 @@ CdravenorDlg::CdravenorDlg(QWidget* parent)
   m_outputFileEdit = addEdit(this, du, "outputFileEdit", QRect(16, 60, 252, 14));
   m_selectOutputButton =
       addButton(this, du, "selectOutputButton", "Select...", QRect(271, 60, 50, 14));
+  m_exportCheck = addCheckBox(this, du, "exportCheck", "Export boards", QRect(327, 62, 90, 10));
   addLabel(this, du, "Player's name (required)", QRect(18, 92, 86, 8));
   m_playerEdit = addEdit(this, du, "playerEdit", QRect(111, 90, 61, 14));
   addLabel(this, du, "Partner's name (optional)", QRect(18, 111, 86, 8));
@@ -104,11 +107,14 @@ CdravenorDlg::CdravenorDlg(QWidget* parent)
   m_teamsCheck = addCheckBox(this, du, "teamsCheck", "Count team matches", QRect(18, 168, 120, 10));
   m_skipBadCheck =
       addCheckBox(this, du, "skipBadCheck", "Skip broken files", QRect(18, 182, 120, 10));
+  m_recursiveCheck =
+      addCheckBox(this, du, "recursiveCheck", "Include subfolders", QRect(18, 196, 120, 10));
 
-  QWidget* tabOrder[] = {
-      m_generateButton, m_quitButton,         m_linDirectoryEdit, m_selectDirectoryButton,
-      m_outputFileEdit, m_selectOutputButton, m_playerEdit,       m_partnerEdit,
-      m_opponent1Edit,  m_opponent2Edit,      m_teamsCheck,       m_skipBadCheck};
+  QWidget* tabOrder[] = {m_generateButton,        m_quitButton,     m_linDirectoryEdit,
+                         m_selectDirectoryButton, m_outputFileEdit, m_selectOutputButton,
+                         m_exportCheck,           m_playerEdit,     m_partnerEdit,
+                         m_opponent1Edit,         m_opponent2Edit,  m_teamsCheck,
+                         m_skipBadCheck,          m_recursiveCheck};
   for (std::size_t i = 1; i < std::size(tabOrder); ++i) {
     setTabOrder(tabOrder[i - 1], tabOrder[i]);
   }
@@ -116,7 +122,7 @@ CdravenorDlg::CdravenorDlg(QWidget* parent)
   // Not part of the template: shown below the name fields only while a report runs.
   m_progressBar = new QProgressBar(this);
   m_progressBar->setObjectName(QStringLiteral("progressBar"));
-  m_progressBar->setGeometry(du.rect(16, 200, 305, 12));
+  m_progressBar->setGeometry(du.rect(16, 212, 305, 12));
   m_progressBar->setFormat(QStringLiteral("%v of %m LIN files read"));
   m_progressBar->setVisible(false);
 
@@ -153,9 +159,14 @@ void CdravenorDlg::OnInitDialog() {
   const CheckBoxes boxes = load_check_boxes();
   m_teamsCheck->setChecked(boxes.teams);
   m_skipBadCheck->setChecked(boxes.skipBad);
+  m_recursiveCheck->setChecked(boxes.recursive);
+  m_exportCheck->setChecked(boxes.exportBoards);
   if (load_lin_directory(directory) && !directory.isEmpty()) {
     m_linDirectoryEdit->setText(directory);
   }
+  const Names names = load_names();
+  m_playerEdit->setText(names.player);
+  m_partnerEdit->setText(names.partner);
 
   // The first control in tab order has the focus at start, and no edit text is selected.
   m_generateButton->setFocus();
@@ -214,8 +225,10 @@ void CdravenorDlg::open_report(const std::string& path) { openReport(pathFromTex
 
 void CdravenorDlg::remember(const dravenor::DialogFields& fields) {
   const bool folder = save_lin_directory(pathFromText(fields.lin_directory));
-  const bool boxes = save_check_boxes({fields.teams, fields.skip_bad});
-  if (!folder || !boxes) {
+  const bool boxes =
+      save_check_boxes({fields.teams, fields.skip_bad, fields.recursive, fields.export_boards});
+  const bool names = save_names({nameFromText(fields.player), nameFromText(fields.partner)});
+  if (!folder || !boxes || !names) {
     showMessage(QString::fromLatin1(kLinDirectoryNotStored), QStringLiteral("ERROR"));
   }
 }
@@ -264,10 +277,11 @@ void CdravenorDlg::OnGenerateReport() {
   m_opponent1 = m_opponent1Edit->text();
   m_opponent2 = m_opponent2Edit->text();
 
-  const dravenor::DialogFields fields{pathText(m_linDirectory),  pathText(m_outputFile),
-                                      nameText(m_player),        nameText(m_partner),
-                                      nameText(m_opponent1),     nameText(m_opponent2),
-                                      m_teamsCheck->isChecked(), m_skipBadCheck->isChecked()};
+  const dravenor::DialogFields fields{
+      pathText(m_linDirectory),  pathText(m_outputFile),      nameText(m_player),
+      nameText(m_partner),       nameText(m_opponent1),       nameText(m_opponent2),
+      m_teamsCheck->isChecked(), m_skipBadCheck->isChecked(), m_recursiveCheck->isChecked(),
+      m_exportCheck->isChecked()};
   std::optional<dravenor::ReportRequest> request = dravenor::check_fields(fields, *this);
   if (!request) return;
 
@@ -313,7 +327,7 @@ void CdravenorDlg::setRunning(bool running) {
   for (QWidget* w : std::initializer_list<QWidget*>{
            m_generateButton, m_quitButton, m_linDirectoryEdit, m_selectDirectoryButton,
            m_outputFileEdit, m_selectOutputButton, m_playerEdit, m_partnerEdit, m_opponent1Edit,
-           m_opponent2Edit, m_teamsCheck, m_skipBadCheck}) {
+           m_opponent2Edit, m_teamsCheck, m_skipBadCheck, m_recursiveCheck, m_exportCheck}) {
     w->setEnabled(!running);
   }
   // Until the first count arrives the bar shows that work is going on.

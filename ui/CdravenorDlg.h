@@ -1,6 +1,7 @@
 // The main dialog (template 102): the LIN file directory and the report file, each with its
-// "Select..." button, the player's name and the optional partner's and opponents' names, and
-// "Generate Report", which checks the fields, remembers the directory and writes the report.
+// "Select..." button, the player's name and the optional partner's and opponents' names, the
+// check boxes, and "Generate Report", which checks the fields, remembers the directory, the
+// player's and partner's names and the check boxes, and writes the report.
 // The report runs on a thread of its own; while it runs the fields and buttons are disabled and a
 // progress bar counts the LIN files read.
 #pragma once
@@ -84,6 +85,8 @@ class CdravenorDlg : public QDialog, private dravenor::DialogView {
   QLineEdit* m_opponent2Edit = nullptr;
   QCheckBox* m_teamsCheck = nullptr;
   QCheckBox* m_skipBadCheck = nullptr;
+  QCheckBox* m_recursiveCheck = nullptr;
+  QCheckBox* m_exportCheck = nullptr;
   QProgressBar* m_progressBar = nullptr;
 
   QString m_linDirectory;

@@ -10,9 +10,11 @@ std::optional<QString> helpOrVersionText(const QStringList& arguments) {
   QCommandLineParser parser;
   parser.setApplicationDescription(QStringLiteral(
       "Opens the dravenor window, which writes a statistics report about one player in the IMP "
-      "pairs events of a folder of LIN hand-record files: choose the folder and the report "
-      "file, type the player's name (and, if wanted, the partner's and the opponents'), and "
-      "press Generate Report. dravenor-report writes the same report from the command line."));
+      "pairs events (and, with Count team matches, the team matches) of a folder of LIN "
+      "hand-record files and, with Include subfolders, of the folders below it: choose the "
+      "folder and the report file, type the player's name (and, if wanted, the partner's and the "
+      "opponents'), and press Generate Report. dravenor-report writes the same report from the "
+      "command line."));
   const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
                                 QStringLiteral("Displays this help and exits."));
   const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},

@@ -17,12 +17,24 @@ bool load_lin_directory(QString& text);
 // Remembers `text`. False when the settings could not be written.
 bool save_lin_directory(const QString& text);
 
-// The check boxes remembered beside the folder: "Count team matches" and "Skip broken files".
-// Both are off until first remembered.
+// The check boxes remembered beside the folder: "Count team matches", "Skip broken files",
+// "Include subfolders" and "Export boards". All are off until first remembered.
 struct CheckBoxes {
   bool teams = false;
   bool skipBad = false;
+  bool recursive = false;
+  bool exportBoards = false;
 };
 CheckBoxes load_check_boxes();
 // Remembers `boxes`. False when the settings could not be written.
 bool save_check_boxes(const CheckBoxes& boxes);
+
+// The player's and the partner's names remembered beside the folder; empty until first
+// remembered. A stored name of more than 1 023 characters is ignored.
+struct Names {
+  QString player;
+  QString partner;
+};
+Names load_names();
+// Remembers `names`. False when the settings could not be written.
+bool save_names(const Names& names);

@@ -18,7 +18,8 @@ namespace {
 constexpr UINT WM_REPORT_PROGRESS = WM_APP + 1;
 constexpr UINT WM_REPORT_FINISHED = WM_APP + 2;
 
-constexpr int kNameLimit = 8;
+// The 1 023 characters a field's text may have: real names run past the template's old 8.
+constexpr int kNameLimit = 1023;
 
 const int kNameFields[] = {IDC_PLAYER, IDC_PARTNER, IDC_OPPONENT1, IDC_OPPONENT2};
 const int kControls[] = {IDOK,
@@ -32,7 +33,9 @@ const int kControls[] = {IDOK,
                          IDC_OPPONENT1,
                          IDC_OPPONENT2,
                          IDC_TEAMS,
-                         IDC_SKIP_BAD};
+                         IDC_SKIP_BAD,
+                         IDC_RECURSIVE,
+                         IDC_EXPORT_BOARDS};
 
 // The texts of the "Done!" box, handed to its dialog procedure.
 struct DoneTexts {
@@ -126,13 +129,19 @@ BOOL CdravenorDlg::OnInitDialog() {
   if (load_lin_directory(directory) && !directory.empty()) {
     SetDlgItemTextA(m_hWnd, IDC_LIN_DIRECTORY, directory.c_str());
   }
-  bool teams = false, skip_bad = false;
-  load_check_boxes(teams, skip_bad);
+  std::string player, partner;
+  load_names(player, partner);
+  SetDlgItemTextA(m_hWnd, IDC_PLAYER, player.c_str());
+  SetDlgItemTextA(m_hWnd, IDC_PARTNER, partner.c_str());
+  bool teams = false, skip_bad = false, recursive = false, export_boards = false;
+  load_check_boxes(teams, skip_bad, recursive, export_boards);
   CheckDlgButton(m_hWnd, IDC_TEAMS, teams ? BST_CHECKED : BST_UNCHECKED);
   CheckDlgButton(m_hWnd, IDC_SKIP_BAD, skip_bad ? BST_CHECKED : BST_UNCHECKED);
+  CheckDlgButton(m_hWnd, IDC_RECURSIVE, recursive ? BST_CHECKED : BST_UNCHECKED);
+  CheckDlgButton(m_hWnd, IDC_EXPORT_BOARDS, export_boards ? BST_CHECKED : BST_UNCHECKED);
 
   // Not part of the template: shown below the check boxes only while a report runs.
-  RECT bar = {16, 200, 16 + 305, 200 + 12};
+  RECT bar = {16, 212, 16 + 305, 212 + 12};
   MapDialogRect(m_hWnd, &bar);
   m_progressBar = CreateWindowExA(0, PROGRESS_CLASSA, "", WS_CHILD, bar.left, bar.top,
                                   bar.right - bar.left, bar.bottom - bar.top, m_hWnd,
@@ -211,7 +220,9 @@ void CdravenorDlg::OnGenerateReport() {
                                       fieldText(IDC_OPPONENT1),
                                       fieldText(IDC_OPPONENT2),
                                       IsDlgButtonChecked(m_hWnd, IDC_TEAMS) == BST_CHECKED,
-                                      IsDlgButtonChecked(m_hWnd, IDC_SKIP_BAD) == BST_CHECKED};
+                                      IsDlgButtonChecked(m_hWnd, IDC_SKIP_BAD) == BST_CHECKED,
+                                      IsDlgButtonChecked(m_hWnd, IDC_RECURSIVE) == BST_CHECKED,
+                                      IsDlgButtonChecked(m_hWnd, IDC_EXPORT_BOARDS) == BST_CHECKED};
   std::optional<dravenor::ReportRequest> request = dravenor::check_fields(fields, *this);
   if (!request) return;
 
@@ -285,5 +296,6 @@ void CdravenorDlg::open_report(const std::string& path) {
 
 void CdravenorDlg::remember(const dravenor::DialogFields& fields) {
   save_lin_directory(fields.lin_directory);
-  save_check_boxes(fields.teams, fields.skip_bad);
+  save_names(fields.player, fields.partner);
+  save_check_boxes(fields.teams, fields.skip_bad, fields.recursive, fields.export_boards);
 }

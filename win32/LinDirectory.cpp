@@ -22,6 +22,13 @@ void show_error(const char* text) { MessageBoxA(nullptr, text, "ERROR", MB_OK | 
 
 const char* const kTeamsValue = "count_team_matches";
 const char* const kSkipBadValue = "skip_broken_files";
+const char* const kRecursiveValue = "include_subfolders";
+const char* const kExportValue = "export_boards";
+const char* const kPlayerValue = "player_name";
+const char* const kPartnerValue = "partner_name";
+
+// A name and its terminator, as long as the name fields take.
+constexpr DWORD kNameBufferSize = 1024;
 
 // The key "Software\Calderwick\velmora" of the user, created where missing when `create`.
 bool open_program_key(bool create, HKEY& program) {
@@ -53,6 +60,21 @@ bool read_flag(HKEY program, const char* name) {
 void write_flag(HKEY program, const char* name, bool on) {
   const DWORD value = on ? 1 : 0;
   RegSetValueExA(program, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
+}
+
+std::string read_text(HKEY program, const char* name) {
+  char buffer[kNameBufferSize];
+  DWORD size = sizeof buffer;
+  if (RegGetValueA(program, nullptr, name, RRF_RT_REG_SZ, nullptr, buffer, &size) !=
+      ERROR_SUCCESS) {
+    return "";
+  }
+  return buffer;
+}
+
+void write_text(HKEY program, const char* name, const std::string& text) {
+  RegSetValueExA(program, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                 static_cast<DWORD>(text.size() + 1));
 }
 
 }  // namespace
@@ -101,19 +123,41 @@ void save_lin_directory(const std::string& text) {
   RegCloseKey(software);
 }
 
-void load_check_boxes(bool& teams, bool& skip_bad) {
-  teams = skip_bad = false;
+void load_check_boxes(bool& teams, bool& skip_bad, bool& recursive, bool& export_boards) {
+  teams = skip_bad = recursive = export_boards = false;
   HKEY program = nullptr;
   if (!open_program_key(false, program)) return;
   teams = read_flag(program, kTeamsValue);
   skip_bad = read_flag(program, kSkipBadValue);
+  recursive = read_flag(program, kRecursiveValue);
+  export_boards = read_flag(program, kExportValue);
   RegCloseKey(program);
 }
 
-void save_check_boxes(bool teams, bool skip_bad) {
+void save_check_boxes(bool teams, bool skip_bad, bool recursive, bool export_boards) {
   HKEY program = nullptr;
   if (!open_program_key(true, program)) return;
   write_flag(program, kTeamsValue, teams);
   write_flag(program, kSkipBadValue, skip_bad);
+  write_flag(program, kRecursiveValue, recursive);
+  write_flag(program, kExportValue, export_boards);
+  RegCloseKey(program);
+}
+
+void load_names(std::string& player, std::string& partner) {
+  player.clear();
+  partner.clear();
+  HKEY program = nullptr;
+  if (!open_program_key(false, program)) return;
+  player = read_text(program, kPlayerValue);
+  partner = read_text(program, kPartnerValue);
+  RegCloseKey(program);
+}
+
+void save_names(const std::string& player, const std::string& partner) {
+  HKEY program = nullptr;
+  if (!open_program_key(true, program)) return;
+  write_text(program, kPlayerValue, player);
+  write_text(program, kPartnerValue, partner);
   RegCloseKey(program);
 }

@@ -13,8 +13,16 @@ bool load_lin_directory(std::string& text);
 // failed\n" under the title "ERROR"; other failures are not reported.
 void save_lin_directory(const std::string& text);
 
-// The check boxes remembered beside the folder, as the DWORD values "count_team_matches" and
-// "skip_broken_files" of the key HKEY_CURRENT_USER\Software\Calderwick\velmora: off until first
-// remembered. Saving creates the keys that are missing and reports nothing.
-void load_check_boxes(bool& teams, bool& skip_bad);
-void save_check_boxes(bool teams, bool skip_bad);
+// The check boxes remembered beside the folder, as the DWORD values "count_team_matches",
+// "skip_broken_files", "include_subfolders" and "export_boards" of the key
+// HKEY_CURRENT_USER\Software\Calderwick\velmora: off until first remembered. Saving creates the
+// keys that are missing and reports nothing.
+void load_check_boxes(bool& teams, bool& skip_bad, bool& recursive, bool& export_boards);
+void save_check_boxes(bool teams, bool skip_bad, bool recursive, bool export_boards);
+
+// The player's and the partner's names remembered beside the folder, as the REG_SZ values
+// "player_name" and "partner_name" of the same key, in the ANSI code page: empty until first
+// remembered; a stored name of more than 1 023 characters is not read. Saving creates the keys
+// that are missing and reports nothing.
+void load_names(std::string& player, std::string& partner);
+void save_names(const std::string& player, const std::string& partner);

@@ -20,6 +20,8 @@
 #define IDC_OPEN_REPORT 1011
 #define IDC_TEAMS 1012
 #define IDC_SKIP_BAD 1013
+#define IDC_RECURSIVE 1014
+#define IDC_EXPORT_BOARDS 1015
 
 #ifndef IDC_STATIC
 #define IDC_STATIC (-1)

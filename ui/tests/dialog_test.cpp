@@ -113,8 +113,9 @@ const char* const kEditNames[] = {"linDirectoryEdit", "outputFileEdit", "playerE
                                   "partnerEdit",      "opponent1Edit",  "opponent2Edit"};
 const char* const kControlNames[] = {
     "generateButton", "quitButton",         "linDirectoryEdit", "selectDirectoryButton",
-    "outputFileEdit", "selectOutputButton", "playerEdit",       "partnerEdit",
-    "opponent1Edit",  "opponent2Edit",      "teamsCheck",       "skipBadCheck"};
+    "outputFileEdit", "selectOutputButton", "exportCheck",      "playerEdit",
+    "partnerEdit",    "opponent1Edit",      "opponent2Edit",    "teamsCheck",
+    "skipBadCheck",   "recursiveCheck"};
 
 void fill(QWidget& dialog, const QStringList& texts) {
   for (int i = 0; i < texts.size(); ++i) edit(dialog, kEditNames[i])->setText(texts[i]);
@@ -194,6 +195,7 @@ class DialogTest : public QObject {
   void fieldLimits_data();
   void fieldLimits();
 
+  void namesTypedFindTheirBoardsInEitherSpelling();
   void reportWrittenThroughDialog_data();
   void reportWrittenThroughDialog();
   void runOutcomeShown_data();
@@ -287,9 +289,9 @@ void DialogTest::generateChecksFieldsInOrder() {
         QString::fromStdString(r.lin_directory),     QString::fromStdString(r.output_path),
         QString::fromStdString(r.players.player),    QString::fromStdString(r.players.partner),
         QString::fromStdString(r.players.opponent1), QString::fromStdString(r.players.opponent2)};
-    // The report name without a folder is taken in the LIN folder.
+    // The report name without a folder is taken in the LIN folder, and made absolute.
     QStringList expected = all;
-    expected[1] = QDir(all[0]).filePath(all[1]);
+    expected[1] = QDir::current().absoluteFilePath(QDir(all[0]).filePath(all[1]));
     QCOMPARE(handed, expected);
   }
 }
@@ -309,14 +311,17 @@ void DialogTest::folderThatCannotBeStoredIsReported() {
 }
 
 void DialogTest::folderRememberedAcrossDialogs() {
+  const QStringList typed{
+      "/data/lin files/ ", "", "B. Str\u00e4ter", "Maximilian Featherstonehaughes", "uma", "vic"};
   {
     TestDialog first;
-    QCOMPARE(edit(first, "linDirectoryEdit")->text(), QString());
-    fill(first, {"/data/lin files/ ", "", ""});
+    QCOMPARE(fields(first), QStringList({"", "", "", "", "", ""}));
+    fill(first, typed);
     QTest::mouseClick(button(first, "generateButton"), Qt::LeftButton);
   }
+  // The folder and the player's and partner's names; not the report file or the opponents.
   TestDialog second;
-  QCOMPARE(edit(second, "linDirectoryEdit")->text(), QString("/data/lin files/ "));
+  QCOMPARE(fields(second), QStringList({typed[0], "", typed[2], typed[3], "", ""}));
 }
 
 void DialogTest::checkBoxesRememberedAndHandedOn() {
@@ -324,16 +329,25 @@ void DialogTest::checkBoxesRememberedAndHandedOn() {
     TestDialog first;
     auto* teams = child<QCheckBox>(first, "teamsCheck");
     auto* skip = child<QCheckBox>(first, "skipBadCheck");
+    auto* recursive = child<QCheckBox>(first, "recursiveCheck");
+    auto* exporting = child<QCheckBox>(first, "exportCheck");
     QCOMPARE(teams->text(), QString("Count team matches"));
     QCOMPARE(skip->text(), QString("Skip broken files"));
+    QCOMPARE(recursive->text(), QString("Include subfolders"));
+    QCOMPARE(exporting->text(), QString("Export boards"));
     QVERIFY(!teams->isChecked());
     QVERIFY(!skip->isChecked());
+    QVERIFY(!recursive->isChecked());
+    QVERIFY(!exporting->isChecked());
     bool ran = false;
     first.run = [&ran](const ReportRequest& request, dravenor::DialogRun&) {
-      ran = request.options.teams && !request.options.skip_bad;
+      ran = request.options.teams && !request.options.skip_bad && request.options.recursive &&
+            request.options.boards_path == "/lin/r.csv";
       return dravenor::Status::Ok();
     };
     QTest::mouseClick(teams, Qt::LeftButton);
+    QTest::mouseClick(recursive, Qt::LeftButton);
+    QTest::mouseClick(exporting, Qt::LeftButton);
     fill(first, {"/lin", "r.txt", "sam"});
     QTest::mouseClick(button(first, "generateButton"), Qt::LeftButton);
     QTRY_VERIFY(!first.isRunning());
@@ -342,6 +356,8 @@ void DialogTest::checkBoxesRememberedAndHandedOn() {
   TestDialog second;
   QVERIFY(child<QCheckBox>(second, "teamsCheck")->isChecked());
   QVERIFY(!child<QCheckBox>(second, "skipBadCheck")->isChecked());
+  QVERIFY(child<QCheckBox>(second, "recursiveCheck")->isChecked());
+  QVERIFY(child<QCheckBox>(second, "exportCheck")->isChecked());
 }
 
 void DialogTest::longStoredFolderIgnored_data() {
@@ -364,9 +380,12 @@ void DialogTest::fieldLimits_data() {
   QTest::addColumn<QString>("field");
   QTest::addColumn<QString>("typed");
   QTest::addColumn<QString>("kept");
+  // Names as long as real ones, up to the 1 023 characters a folder's text may have.
+  const QString thirty = "Maximilian Featherstonehaughes";
+  const QString longest(1023, 'n');
   for (const char* name : {"playerEdit", "partnerEdit", "opponent1Edit", "opponent2Edit"}) {
-    QTest::newRow(name) << name << "abcdefghij"
-                        << "abcdefgh";
+    QTest::newRow(qPrintable(QString(name) + " 30")) << name << thirty << thirty;
+    QTest::newRow(qPrintable(QString(name) + " 1100")) << name << longest + "nnnn" << longest;
   }
   const QString path = "/" + QString(1100, 'p');
   QTest::newRow("linDirectoryEdit") << "linDirectoryEdit" << path << path;
@@ -381,6 +400,40 @@ void DialogTest::fieldLimits() {
   QLineEdit* target = edit(dlg, field.toLatin1().constData());
   QTest::keyClicks(target, typed);
   QCOMPARE(target->text(), kept);
+}
+
+// Types `text` as a keyboard does, letters beyond ASCII too (QTest::keyClicks takes ASCII only).
+void typeText(QWidget* widget, const QString& text) {
+  for (const QChar c : text) {
+    const auto key = static_cast<Qt::Key>(c.toUpper().unicode());
+    QTest::sendKeyEvent(QTest::Press, widget, key, QString(c), Qt::NoModifier);
+    QTest::sendKeyEvent(QTest::Release, widget, key, QString(c), Qt::NoModifier);
+  }
+}
+
+// A board of `player` (South) with `partner` (North), the names in the bytes given.
+QByteArray boardOf(const QByteArray& player, const QByteArray& partner) {
+  return "vg|T,IMP Pairs,P,1,1,a,0,b,0|\nrs|3NS=|\nmp|5,|\nqx|o1|pn|" + player + ",tom," + partner +
+         ",vic|st||md|3SAKQ,HJ,DA,C2|rh||ah|Board 1|sv|o|mb|1N|mb|p|mb|3N|mb|p|mb|p|mb|p|\n";
+}
+
+void DialogTest::namesTypedFindTheirBoardsInEitherSpelling() {
+  const QString player = QStringLiteral("B. Str\u00e4ter");
+  const QString partner = QStringLiteral("Maximilian Featherstonehaughes");
+  QTemporaryDir lin;
+  writeFile(lin.filePath("old.lin"), boardOf(player.toLatin1(), partner.toLatin1()));
+  writeFile(lin.filePath("new.lin"), boardOf(player.toUtf8(), partner.toUtf8()));
+  TestDialog dlg;
+  fill(dlg, {lin.path(), "r.txt"});
+  typeText(edit(dlg, "playerEdit"), player);
+  typeText(edit(dlg, "partnerEdit"), partner);
+  QCOMPARE(edit(dlg, "playerEdit")->text(), player);
+  QCOMPARE(edit(dlg, "partnerEdit")->text(), partner);
+  QTest::mouseClick(button(dlg, "generateButton"), Qt::LeftButton);
+  QTRY_VERIFY(!dlg.isRunning());
+  QCOMPARE(dlg.boxes, QStringList{kDone});
+  // Both boards counted: the one of each spelling, 5 IMPs each.
+  QVERIFY(readFile(lin.filePath("r.txt")).contains("IMPS won total: 10.000000/2=5.000000\n"));
 }
 
 void DialogTest::reportWrittenThroughDialog_data() {
@@ -447,12 +500,13 @@ void DialogTest::runOutcomeShown_data() {
   QTest::newRow("notices in order, then success")
       << notices
       << QStringList{"Bad strain in to_index.: Error", "Unknown bid index.: Error", kDone};
-  QTest::newRow("failure with its own box")
+  QTest::newRow("a broken file, named with the way round it")
       << RunFunction([](const ReportRequest&, dravenor::DialogRun&) {
            return dravenor::Status::Error(dravenor::Status::Code::kBadInput, "/lin/a.lin",
-                                          "problem contract", "problem contract", "a.lin");
+                                          "problem contract: 3Z", "a.lin", "problem contract");
          })
-      << QStringList{"a.lin: problem contract"};
+      << QStringList{"ERROR: /lin/a.lin: problem contract: 3Z\n\n" +
+                     QString::fromLatin1(dravenor::kSkipBrokenHint)};
   QTest::newRow("cancelled shows nothing")
       << RunFunction([](const ReportRequest&, dravenor::DialogRun& p) {
            p.notice("Error", "Unknown bid index.");
@@ -640,11 +694,13 @@ void DialogTest::templateGeometry_data() {
   QTest::newRow("quitButton") << "quitButton" << QRect(373, 249, 53, 22);
   QTest::newRow("linDirectoryEdit") << "linDirectoryEdit" << QRect(15, 26, 253, 14);
   QTest::newRow("selectOutputButton") << "selectOutputButton" << QRect(271, 60, 50, 14);
+  QTest::newRow("exportCheck") << "exportCheck" << QRect(327, 62, 90, 10);
   QTest::newRow("opponent2Edit") << "opponent2Edit" << QRect(112, 146, 61, 14);
   // The check boxes below the template's controls, the progress bar below them.
   QTest::newRow("teamsCheck") << "teamsCheck" << QRect(18, 168, 120, 10);
   QTest::newRow("skipBadCheck") << "skipBadCheck" << QRect(18, 182, 120, 10);
-  QTest::newRow("progressBar") << "progressBar" << QRect(16, 200, 305, 12);
+  QTest::newRow("recursiveCheck") << "recursiveCheck" << QRect(18, 196, 120, 10);
+  QTest::newRow("progressBar") << "progressBar" << QRect(16, 212, 305, 12);
   QTest::newRow("the dialog") << "" << QRect(0, 0, 433, 278);
 }
 

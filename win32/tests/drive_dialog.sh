@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Drives the Windows dialog under Wine and Xvfb as a person would: types the LIN folder (a copy
-# of examples/), the report file and the player kestrel, presses Generate Report, waits for
-# "Done!" and presses OK, compares the report with dravenor-report.exe's for the same inputs,
-# closes the dialog, checks the folder in the registry, starts the dialog again and reads the
-# folder field back through the clipboard.
+# of examples/, with two boards of "B. Sträter" beside it, one file in Latin-1 and one in UTF-8),
+# the report file and the player kestrel, presses Generate Report, waits for "Done!" and presses
+# OK, compares the report with dravenor-report.exe's for the same inputs; then types "B. Sträter"
+# and a partner of 30 letters and checks that both boards counted; closes the dialog, checks the
+# folder and the names in the registry, starts the dialog again and reads the folder and the
+# names back through the clipboard.
 #
 #   win32/tests/drive_dialog.sh [BUILD_DIR] [--screenshot FILE]
 #
@@ -22,7 +24,14 @@ while [ $# -gt 0 ]; do
   esac
 done
 
-fail() { echo "drive_dialog: FAILED: $*" >&2; exit 1; }
+fail() {
+  echo "drive_dialog: FAILED: $*" >&2
+  # What was on the screen, to tell a box of the dialog's from a window that never came.
+  for w in $(xdotool search --onlyvisible --name . 2>/dev/null); do
+    echo "drive_dialog: window on the screen: $(xdotool getwindowname "$w" 2>/dev/null)" >&2
+  done
+  exit 1
+}
 step() { echo "drive_dialog: $*"; }
 
 for tool in Xvfb openbox xdotool xclip xwd; do
@@ -86,9 +95,54 @@ start_dialog() {
 }
 
 key() { xdotool key --clearmodifiers "$@"; sleep 0.3; }
-type_text() { xdotool type --delay 20 -- "$1"; sleep 0.3; }
+# Types $1. xdotool types a letter beyond ASCII by lending it a key for a moment, which Wine may
+# read only after the loan: such a letter is typed on its own, slowly.
+type_text() {
+  local LC_ALL=C.UTF-8 text=$1 run= c i
+  for ((i = 0; i < ${#text}; i++)); do
+    c=${text:i:1}
+    if [[ $c == [[:ascii:]] ]]; then
+      run+=$c
+      continue
+    fi
+    [ -z "$run" ] || xdotool type --delay 20 -- "$run"
+    run=
+    sleep 0.3
+    xdotool type --delay 400 -- "$c"
+    sleep 0.3
+  done
+  [ -z "$run" ] || xdotool type --delay 20 -- "$run"
+  sleep 0.3
+}
+# The text of the field the focus is in, read through the clipboard.
+field_text() {
+  key End shift+Home ctrl+c
+  timeout 10 xclip -o -selection clipboard 2>/dev/null | tr -d '\r' || true
+}
+# Types $1 into the field the focus is in, in place of its text, until the field holds it, at
+# most three times (a letter beyond ASCII may still be lost on the way).
+type_field() {
+  local try
+  for try in 1 2 3; do
+    [ "$try" -eq 1 ] || step "the field held \"$(field_text)\": typing \"$1\" again"
+    key End shift+Home
+    type_text "$1"
+    [ "$(field_text)" = "$1" ] && return 0
+  done
+  fail "the field holds \"$(field_text)\", not \"$1\""
+}
 
 cp -r "$root/examples" "$work/lin"
+# One board each of B. Sträter (South) with a partner of 30 letters (North), 5 IMPs each: the
+# older file spells the name in Latin-1, the newer in UTF-8.
+partner="Maximilian Featherstonehaughes"
+board() {
+  printf 'vg|T,IMP Pairs,P,1,1,a,0,b,0|\nrs|3NS=|\nmp|5,|\n'
+  printf 'qx|o1|pn|B. Str%b,tom,%s,vic|st||md|3S9HA6DAJ5CAKQT762,SAKQ865H9D8743C53,SJ72HKQJ872DKQT9C,|rh||ah|Board 1|sv|o|' "$1" "$partner"
+  printf 'mb|1N|mb|p|mb|3N|mb|p|mb|p|mb|p|\n'
+}
+board '\xe4ter' > "$work/lin/old.lin"
+board '\xc3\xa4ter' > "$work/lin/new.lin"
 folder=$(winepath -w "$work/lin" 2>/dev/null)
 report="$folder\\dialog-report.txt"
 "$wine" reg delete 'HKCU\Software\Calderwick' /f >/dev/null 2>&1 || true
@@ -96,13 +150,13 @@ report="$folder\\dialog-report.txt"
 step "start the dialog"
 start_dialog
 # The focus starts on Generate Report; the tab order is Quit, the folder, its Select..., the
-# report file, its Select..., the player.
+# report file, its Select..., Export boards, the player.
 step "type the folder, the report file and the player, press Generate Report"
 key Tab Tab
 type_text "$folder"
 key Tab Tab
 type_text "$report"
-key Tab Tab
+key Tab Tab Tab
 type_text kestrel
 key Return
 
@@ -123,6 +177,29 @@ cmp -s "$work/lin/dialog-report.txt" "$work/lin/cli-report.txt" ||
 head -c 22 "$work/lin/dialog-report.txt" | cmp -s - <(printf 'Stats for declaring:\r\n') ||
   fail "the report does not begin with its first line ended by CR LF"
 
+# The focus is back on Generate Report; the report file is four Tabs on, Export boards two more
+# and the player one more.
+step "type another report file, tick Export boards, type the player B. Sträter and a partner of 30 letters"
+xdotool windowfocus --sync "$window" 2>/dev/null || true
+key Tab Tab Tab Tab
+type_text "$folder\\names-report.txt"
+key Tab Tab
+key space
+key Tab
+type_field "B. Sträter"
+key Tab
+type_field "$partner"
+key Return
+done_box=$(find_window 'Done!' 120) || true
+[ -n "$done_box" ] || fail "no \"Done!\" box after the second Generate Report"
+xdotool windowfocus --sync "$done_box" 2>/dev/null || true
+key Return
+sleep 1
+grep -qF "IMPS won total: 10.000000/2=5.000000" "$work/lin/names-report.txt" 2>/dev/null ||
+  fail "the boards of B. Sträter in both spellings did not both count"
+[ "$(wc -l < "$work/lin/names-report.csv" 2>/dev/null)" = 3 ] ||
+  fail "Export boards wrote no names-report.csv of a header and the two boards"
+
 step "close the dialog"
 xdotool windowfocus --sync "$window" 2>/dev/null || true
 key Escape
@@ -132,6 +209,12 @@ step "the folder is in the registry"
 stored=$("$wine" reg query 'HKCU\Software\Calderwick\velmora\lin_directory' 2>/dev/null | tr -d '\r') ||
   fail "the key HKCU\\Software\\Calderwick\\velmora\\lin_directory is missing"
 grep -qF "REG_SZ    $folder" <<<"$stored" || fail "the registry holds no folder $folder: $stored"
+names=$("$wine" reg query 'HKCU\Software\Calderwick\velmora' 2>/dev/null | tr -d '\r') ||
+  fail "the key HKCU\\Software\\Calderwick\\velmora is missing"
+grep -qF "partner_name    REG_SZ    $partner" <<<"$names" ||
+  fail "the registry holds no partner $partner: $names"
+grep -qF "export_boards    REG_DWORD    0x1" <<<"$names" ||
+  fail "the registry does not remember Export boards: $names"
 
 step "start again: the folder field shows the remembered folder"
 start_dialog
@@ -142,9 +225,14 @@ if [ -n "$screenshot" ]; then
   step "wrote $screenshot"
 fi
 key Tab Tab
-key ctrl+a ctrl+c
-shown=$(timeout 10 xclip -o -selection clipboard 2>/dev/null | tr -d '\r') || true
+shown=$(field_text)
 [ "$shown" = "$folder" ] || fail "the folder field shows \"$shown\", not \"$folder\""
+key Tab Tab Tab Tab Tab
+shown=$(field_text)
+[ "$shown" = "B. Sträter" ] || fail "the player field shows \"$shown\", not \"B. Sträter\""
+key Tab
+shown=$(field_text)
+[ "$shown" = "$partner" ] || fail "the partner field shows \"$shown\", not \"$partner\""
 key Escape
 wait_for_exit 30 || fail "the dialog did not close on Escape the second time"
 

@@ -1,0 +1,89 @@
+// The readings of a text's bytes: two spellings of one name, a name as a screen shows it, and
+// the folded form that tells names that are nearly the same.
+#include "text_encoding.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+namespace dravenor {
+namespace {
+
+// "Sträter" in UTF-8 and in Latin-1.
+const std::string kUtf8 = "Str\xc3\xa4ter";
+const std::string kLatin1 = "Str\xe4ter";
+
+TEST(SameText, EachSpellingReadAsUtf8WhenValidElseLatin1) {
+  struct Case {
+    std::string a, b;
+    bool same;
+  };
+  const Case cases[] = {
+      {"sam", "sam", true},
+      {"", "", true},
+      {"sam", "Sam", false},   // case counts
+      {"sam", "sam ", false},  // blanks count
+      {"sam", "samuel", false},
+      {kUtf8, kLatin1, true},
+      {kLatin1, kUtf8, true},
+      {"B. " + kLatin1, "B. " + kUtf8, true},
+      {kUtf8, "Strater", false},
+      {"str\xe4ter", kUtf8, false},         // case counts in either spelling
+      {"Str\xe4ter!", kUtf8 + "?", false},  // a difference after the letter
+      {"Str\xe4t", kUtf8, false},           // a prefix of the other's text
+      {"\xe4\xe4", "\xc3\xa4\xc3\xa4", true},
+      // Invalid UTF-8 on both sides: each is read as Latin-1, so only the same bytes are the
+      // same text.
+      {"\xe4", "\xe4\xe4", false},
+      {"\xc3", "\xc3\x83", true},  // Latin-1 "Ã" and its UTF-8
+      // A valid UTF-8 text is never read as Latin-1: "Ã¤" in UTF-8 is not "ä".
+      {"\xc3\x83\xc2\xa4", "\xc3\xa4", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.a + " / " + c.b);
+    EXPECT_EQ(same_text(c.a, c.b), c.same);
+    EXPECT_EQ(same_text(c.b, c.a), c.same);
+    // The rule is that of as_utf8, the reading of the JSON and HTML reports.
+    EXPECT_EQ(as_utf8(c.a) == as_utf8(c.b), c.same);
+  }
+}
+
+TEST(FoldedForMatching, LowerCaseWithoutAccents) {
+  const std::pair<std::string, std::u32string> cases[] = {
+      {"Meckstroth", U"meckstroth"},
+      {kUtf8, U"strater"},
+      {kLatin1, U"strater"},
+      {"\xc3\x86sop \xc3\x9f", U"aesop ss"},             // Æ, ß
+      {"\xc5\x81ukasz \xc5\x92uvre", U"lukasz oeuvre"},  // Ł, Œ
+      {"\xc3\x97 \xc3\xb7", U"\u00d7 \u00f7"},           // the two signs stay
+      {"\xce\x91\xce\xbb", U"\u0391\u03bb"},             // other letters stay as they are
+      {"B. 42", U"b. 42"},
+  };
+  for (const auto& [text, folded] : cases) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(folded_for_matching(text), folded);
+  }
+}
+
+TEST(ForScreen, UsesWhatTheScreenCanShow) {
+#ifdef _WIN32
+  EXPECT_EQ(utf8_to_code_page(kUtf8, 1252), kLatin1);
+  EXPECT_EQ(utf8_to_code_page(kUtf8, 437), "Str\x84ter");  // the console's code page of old
+  EXPECT_EQ(utf8_to_code_page(kUtf8, 65001), kUtf8);
+  EXPECT_EQ(utf8_to_code_page("\xc5\x81ukasz", 1252), "?ukasz");  // no Ł in code page 1252
+  EXPECT_EQ(for_screen(kLatin1, Screen::kWindow), utf8_to_code_page(kUtf8, GetACP()));
+#else
+  for (const Screen screen : {Screen::kTerminal, Screen::kWindow}) {
+    EXPECT_EQ(for_screen(kLatin1, screen), kUtf8);
+    EXPECT_EQ(for_screen(kUtf8, screen), kUtf8);
+    EXPECT_EQ(for_screen("sam", screen), "sam");
+  }
+#endif
+}
+
+}  // namespace
+}  // namespace dravenor
