@@ -1,12 +1,23 @@
 #include "cli.h"
 
 #include <CLI/CLI.hpp>
+#include <atomic>
+#include <chrono>
+#include <csignal>
 #include <cstdint>
+#include <iostream>
 #include <set>
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
 #include "analyzer.h"
+#include "dd_analysis.h"
 #include "file_system.h"
 #include "run_observer.h"
 #include "text_encoding.h"
@@ -47,11 +58,70 @@ class CliFileSystem : public SystemFileSystem {
   std::ostream& out_;
 };
 
+// Set by SIGINT while a double-dummy analysis may run, which then stops between two batches.
+std::atomic<bool> g_interrupted{false};
+
+extern "C" void on_interrupt(int) { g_interrupted = true; }
+
+// SIGINT cancels the run instead of killing it while this lives, so that the solved deals are
+// stored and no report is written.
+class InterruptGuard {
+ public:
+  InterruptGuard() {
+    g_interrupted = false;
+    previous_ = std::signal(SIGINT, on_interrupt);
+  }
+  ~InterruptGuard() { std::signal(SIGINT, previous_ == SIG_ERR ? SIG_DFL : previous_); }
+  InterruptGuard(const InterruptGuard&) = delete;
+  InterruptGuard& operator=(const InterruptGuard&) = delete;
+
+ private:
+  void (*previous_)(int);
+};
+
+// True when `err` is the process's standard error and that is a terminal.
+bool is_terminal(const std::ostream& err) {
+  if (&err != &std::cerr) return false;
+#ifdef _WIN32
+  return _isatty(_fileno(stderr)) != 0;
+#else
+  return isatty(STDERR_FILENO) != 0;
+#endif
+}
+
 // The notices kept as the warning lines of standard error, each distinct line once, in the order
 // they came.
 class CliObserver : public RunObserver {
  public:
-  explicit CliObserver(std::ostream& err) : err_(err) {}
+  explicit CliObserver(std::ostream& err, bool terminal = false) : err_(err), terminal_(terminal) {}
+
+  bool cancelled() override { return g_interrupted; }
+
+  // On a terminal, a bar: the deals solved, of how many, and the time left at the pace so far.
+  void dd_progress(std::size_t solved, std::size_t total) override {
+    using Clock = std::chrono::steady_clock;
+    if (solved == 0) started_ = Clock::now();
+    if (!terminal_ || total == 0) return;
+    constexpr std::size_t kWidth = 30;
+    const std::size_t filled = solved * kWidth / total;
+    std::string line = "\r" + std::string(kProgram) + ": double dummy [" +
+                       std::string(filled, '#') + std::string(kWidth - filled, '.') + "] " +
+                       std::to_string(solved) + "/" + std::to_string(total) + " deals";
+    if (solved > 0 && solved < total) {
+      const double spent = std::chrono::duration<double>(Clock::now() - started_).count();
+      const auto left = static_cast<long long>(spent / solved * (total - solved) + 0.5);
+      line += ", " + std::to_string(left / 60) + " min " + std::to_string(left % 60) + " s left";
+    }
+    line += "    ";
+    err_ << line << (solved == total ? "\n" : "") << std::flush;
+    bar_open_ = solved < total;
+  }
+
+  // Ends a bar left open by a cancel or a failure.
+  void end_bar() {
+    if (bar_open_) err_ << "\n";
+    bar_open_ = false;
+  }
 
   void notice(const std::string& text, const std::string& title) override {
     warn(describe_notice(text, title));
@@ -79,6 +149,9 @@ class CliObserver : public RunObserver {
   }
 
   std::ostream& err_;
+  bool terminal_ = false;
+  bool bar_open_ = false;
+  std::chrono::steady_clock::time_point started_;
   std::vector<std::string> warnings_;
   std::set<std::string> seen_;
 };
@@ -126,7 +199,8 @@ int run_cli(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   Players players;
   std::vector<std::string> opponents;
   ReportOptions options;
-  bool list = false, list_files_wanted = false;
+  bool list = false, list_files_wanted = false, dd = false;
+  DdAnalysisOptions dd_options;
   app.add_option("--lin-dir", lin_dir, "Folder of the LIN files to read")->required();
   CLI::Option* player_option = app.add_option(
       "--player", players.player, "The player whose statistics are wanted (required for a report)");
@@ -148,6 +222,15 @@ int run_cli(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   app.add_option("--boards", options.boards_path,
                  "Write every counted board to this file as well, in the same run: PBN for a name "
                  "ending in .pbn, CSV for any other (- for standard output)");
+  CLI::Option* dd_option = app.add_flag(
+      "--dd", dd,
+      "Analyse every counted board double dummy: the HTML and JSON reports and the --boards "
+      "export gain the tricks and par (the text report does not change); results are kept in "
+      "a cache, so the next run solves only new deals. Ctrl-C stops it, keeping what was solved");
+  app.add_option("--dd-cache", dd_options.cache_path,
+                 "The double-dummy cache file (default $XDG_CACHE_HOME/dravenor/dd.sqlite3, else "
+                 "~/.cache/dravenor/dd.sqlite3; on Windows %LOCALAPPDATA%\\dravenor\\dd.sqlite3)")
+      ->needs(dd_option);
   app.add_flag("--teams", options.teams,
                "Count team matches (vugraph files of two rooms), their IMPs worked out from "
                "both rooms' results");
@@ -198,8 +281,17 @@ int run_cli(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     options.format = output == "-" ? ReportFormat::kText : format_for_path(output);
   }
 
+  if (dd) {
+    // Said before anything is read.
+    const Status available = double_dummy_availability();
+    if (!available.ok()) {
+      err << kProgram << ": " << available.message() << "\n";
+      return 1;
+    }
+  }
+
   CliFileSystem files(out);
-  CliObserver observer(err);
+  CliObserver observer(err, dd && is_terminal(err));
   RunSummary summary;
   if (list_files_wanted) {
     std::vector<FileOutcome> listed;
@@ -231,8 +323,16 @@ int run_cli(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     return out ? 0 : 1;
   }
 
+  EngineAnalysis analysis(dd_options);
+  std::unique_ptr<InterruptGuard> interrupts;
+  if (dd) {
+    options.double_dummy = &analysis;
+    interrupts = std::make_unique<InterruptGuard>();
+  }
   const Status status =
       generate_report(lin_dir, players, output, files, observer, options, &summary);
+  interrupts.reset();
+  observer.end_bar();
   print_skipped(summary.skipped, err);
   observer.print_warnings();
   if (!status.ok()) {
@@ -251,6 +351,15 @@ int run_cli(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   err << kProgram << ": wrote " << written_to << ": " << files_read(summary, options) << ", "
       << summary.boards_counted << " boards counted for "
       << for_screen(players.player, Screen::kTerminal) << "\n";
+  if (dd && wants_double_dummy(options)) {
+    const DdRunCounts& c = analysis.counts();
+    err << kProgram << ": double dummy: " << c.deals << " distinct deals, "
+        << c.tables_from_cache + c.leads_from_cache << " results from the cache, "
+        << c.tables_solved << " tables and " << c.leads_solved << " leads solved"
+        << (analysis.cache_used().empty() ? std::string(" (no cache)")
+                                          : ", cache " + analysis.cache_used())
+        << "\n";
+  }
   return 0;
 }
 

@@ -29,6 +29,11 @@ FolderOptions folder_options(const ReportOptions& options) {
 
 }  // namespace
 
+bool wants_double_dummy(const ReportOptions& options) {
+  return options.double_dummy != nullptr &&
+         (options.format != ReportFormat::kText || !options.boards_path.empty());
+}
+
 ReadOptions reading_for(const ReportOptions& options) {
   ReadOptions reading;
   reading.teams = options.teams;
@@ -68,6 +73,7 @@ Status generate_report(const std::string& lin_directory, const Players& players,
                        const std::string& output_path, FileSystem& files, RunObserver& observer,
                        const ReportOptions& options, RunSummary* summary) {
   FolderOptions folder = folder_options(options);
+  const bool double_dummy = wants_double_dummy(options);
   // The board export is written as the files join the run, so that their records need not be
   // kept for it (only the HTML and JSON reports keep them), and replaces its target after the
   // report; a run that fails leaves it as it was.
@@ -76,24 +82,37 @@ Status generate_report(const std::string& lin_directory, const Players& players,
   if (!options.boards_path.empty()) {
     Status opened = files.open_output(options.boards_path, WriteMode::kBytes, export_file);
     if (!opened.ok()) return opened;
-    board_export =
-        std::make_unique<BoardExport>(export_format_for_path(options.boards_path), *export_file);
+    board_export = std::make_unique<BoardExport>(export_format_for_path(options.boards_path),
+                                                 *export_file, double_dummy);
     const bool keep = options.format != ReportFormat::kText;
-    folder.before_merge = [&board_export, keep](BoardSet& part) {
-      board_export->add(part.records);
-      if (!keep) {
-        part.records = BoardRecords();
-      } else {
-        part.records.play.clear();
-        part.records.played.clear();
-      }
-    };
+    // With double-dummy analysis the export waits for it, and the records are kept.
+    if (!double_dummy)
+      folder.before_merge = [&board_export, keep](BoardSet& part) {
+        board_export->add(part.records);
+        if (!keep) {
+          part.records = BoardRecords();
+        } else {
+          part.records.play.clear();
+          part.records.played.clear();
+        }
+      };
   }
   // Every file is read before the report file is touched.
   BoardSet g_files;
   Status status = read_folder(lin_directory, players, files, observer, g_files, folder);
   if (!status.ok()) return status;
   if (summary) *summary = g_files.summary();
+  if (double_dummy) {
+    status = options.double_dummy->analyse(g_files.records, observer, g_files.dd);
+    if (!status.ok()) return status;
+    if (board_export) {
+      board_export->add(g_files.records, &g_files.dd);
+      if (options.format == ReportFormat::kText) {
+        g_files.records = BoardRecords();
+        g_files.dd = DdResults();
+      }
+    }
+  }
 
   ReportHeading heading;
   heading.players = players;

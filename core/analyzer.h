@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "board_set.h"
+#include "dd_figures.h"
 #include "file_system.h"
 #include "records.h"
 #include "rendering.h"
@@ -27,8 +28,16 @@ struct ReportOptions {
   // Where every counted board goes as well, in the same run (".pbn" PBN, anything else CSV);
   // empty: nowhere.
   std::string boards_path;
-  bool recursive = false;        // the folders below the LIN folder are read too
+  bool recursive = false;  // the folders below the LIN folder are read too
+  // With an analysis, the HTML and JSON reports and the board export gain the double-dummy
+  // figures (the text report never changes): the records are kept, and once the folder is read
+  // the analysis solves their deals before anything is written. Not owned.
+  DoubleDummyAnalysis* double_dummy = nullptr;
 };
+
+// True when `options` ask for a double-dummy analysis that something shows: an HTML or JSON
+// report or a board export.
+bool wants_double_dummy(const ReportOptions& options);
 
 // Renders the figures of `g_files` in `format`, handing the text to `sink` in pieces. The
 // odd-strain notice goes to `notices`, once.

@@ -93,6 +93,13 @@ void board_row(const BoardRecords& records, std::uint32_t index, BoardRow& row) 
   if (r.room >= 0) result_columns(r.other, r.other_vulnerable, &row[22]);
 }
 
+void dd_row(const BoardDd& dd, DdRow& row) {
+  row = DdRow();
+  if (dd.tricks >= 0) row[0] = integer_value(dd.tricks);
+  if (dd.after_lead >= 0) row[1] = integer_value(dd.after_lead);
+  if (dd.has_par) row[2] = integer_value(dd.par_ns);
+}
+
 std::string column_text(const ColumnValue& value) {
   switch (value.kind) {
     case ColumnValue::Kind::kText: return value.text;
@@ -127,20 +134,35 @@ void append_csv_field(std::string& out, const std::string& text) {
   out += '"';
 }
 
-void append_csv_header(std::string& out) {
+void append_csv_header(std::string& out, bool double_dummy) {
   for (std::size_t i = 0; i < kBoardColumns.size(); ++i) {
     if (i > 0) out += ',';
     out += kBoardColumns[i];
   }
+  if (double_dummy) {
+    for (const char* column : kDdColumns) {
+      out += ',';
+      out += column;
+    }
+  }
   out += "\r\n";
 }
 
+// The row of record `index`; with `dd`, its double-dummy columns after the others.
 void append_csv_row(std::string& out, const BoardRecords& records, std::uint32_t index,
-                    BoardRow& row) {
+                    BoardRow& row, const BoardDd* dd) {
   board_row(records, index, row);
   for (std::size_t i = 0; i < row.size(); ++i) {
     if (i > 0) out += ',';
     append_csv_field(out, column_text(row[i]));
+  }
+  if (dd) {
+    DdRow extra;
+    dd_row(*dd, extra);
+    for (const ColumnValue& value : extra) {
+      out += ',';
+      out += column_text(value);
+    }
   }
   out += "\r\n";
 }
@@ -240,7 +262,25 @@ void append_play(std::string& out, const BoardRecords& records, const BoardRecor
   if (tricks < 13 || played.size() < 52) out += "*\r\n";
 }
 
-void append_pbn_game(std::string& out, const BoardRecords& records, std::uint32_t index) {
+// The double-dummy tags of PBN: DoubleDummyTricks, the tricks as a hexadecimal digit each, by
+// declarer North, South, East, West and within each no trump, spades, hearts, diamonds, clubs;
+// OptimumScore, the par from North-South's side.
+void append_dd_tags(std::string& out, const BoardDd& dd, const DdResults& results) {
+  if (dd.table != BoardDd::kNoTable) {
+    static constexpr Seat kOrder[4] = {kNorth, kSouth, kEast, kWest};
+    static constexpr int kStrains[5] = {4, 0, 1, 2, 3};
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string tricks;
+    for (const Seat seat : kOrder) {
+      for (const int strain : kStrains) tricks += kHex[results.tables[dd.table][strain][seat] & 15];
+    }
+    append_tag(out, "DoubleDummyTricks", tricks);
+  }
+  if (dd.has_par) append_tag(out, "OptimumScore", "NS " + std::to_string(dd.par_ns));
+}
+
+void append_pbn_game(std::string& out, const BoardRecords& records, std::uint32_t index,
+                     const DdResults* dd) {
   const BoardRecord& r = records.boards[index];
   out += "\r\n";
   const std::string_view event = records.file_event(records.file_of(index));
@@ -270,6 +310,7 @@ void append_pbn_game(std::string& out, const BoardRecords& records, std::uint32_
              : result.tricks >= 0 ? std::to_string(result.tricks)
                                   : "?");
   if (r.room >= 0) append_tag(out, "Room", r.room == 0 ? "Open" : "Closed");
+  if (dd) append_dd_tags(out, dd->boards[index], *dd);
   if (has_dealer) append_auction(out, records, index);
   if (result.is_contract() && r.deal_valid() && !records.cards_played(index).empty()) {
     append_play(out, records, r, index);
@@ -278,25 +319,30 @@ void append_pbn_game(std::string& out, const BoardRecords& records, std::uint32_
 
 }  // namespace
 
-BoardExport::BoardExport(ExportFormat format, OutputFile& out) : format_(format), out_(out) {
+BoardExport::BoardExport(ExportFormat format, OutputFile& out, bool double_dummy)
+    : format_(format), double_dummy_(double_dummy), out_(out) {
   std::string head;
   if (format_ == ExportFormat::kPbn) {
     head = "% PBN 2.1\r\n% EXPORT\r\n%Creator: dravenor\r\n";
   } else {
-    append_csv_header(head);
+    append_csv_header(head, double_dummy_);
   }
   out_.write(head);
 }
 
-void BoardExport::add(const BoardRecords& records) {
+void BoardExport::add(const BoardRecords& records, const DdResults* dd) {
   std::string text;
   BoardRow row;
   const auto n = static_cast<std::uint32_t>(records.boards.size());
+  // The analysis of every record, where the export shows it.
+  if (!double_dummy_ || (dd && dd->boards.size() != n)) dd = nullptr;
+  static const BoardDd kNone;
   for (std::uint32_t index = 0; index < n; ++index) {
     if (format_ == ExportFormat::kPbn) {
-      append_pbn_game(text, records, index);
+      append_pbn_game(text, records, index, dd);
     } else {
-      append_csv_row(text, records, index, row);
+      const BoardDd* board_dd = dd ? &dd->boards[index] : double_dummy_ ? &kNone : nullptr;
+      append_csv_row(text, records, index, row, board_dd);
     }
     if (text.size() >= 64 * 1024) {
       out_.write(text);

@@ -34,6 +34,14 @@ struct ColumnValue {
 
 using BoardRow = std::array<ColumnValue, kBoardColumns.size()>;
 
+// The columns a double-dummy analysis adds after the others.
+inline constexpr std::array<const char*, 3> kDdColumns = {"dd_tricks", "dd_after_lead", "par_ns"};
+using DdRow = std::array<ColumnValue, kDdColumns.size()>;
+
+// The double-dummy columns of a board: each empty where the analysis has none (no valid deal,
+// passed out, no lead that is a card of the opening leader's hand, no dealer).
+void dd_row(const BoardDd& dd, DdRow& row);
+
 // The row of record `index` of `records`. Names and paths are made UTF-8 (as_utf8); `deal` is
 // the PBN form from North; `auction` the calls as the report names them, an alerted one followed
 // by '!'; a board without a valid deal has no deal and no points.
@@ -53,13 +61,16 @@ ExportFormat export_format_for_path(std::string_view path);
 // file, so that they need not be kept.
 class BoardExport {
  public:
-  // Writes the header.
-  BoardExport(ExportFormat format, OutputFile& out);
-  // Writes every record of `records`, in order.
-  void add(const BoardRecords& records);
+  // Writes the header; `double_dummy` adds the CSV's kDdColumns and PBN's DoubleDummyTricks and
+  // OptimumScore tags.
+  BoardExport(ExportFormat format, OutputFile& out, bool double_dummy = false);
+  // Writes every record of `records`, in order, with its analysis from `dd` (one a record)
+  // where the export has the double-dummy columns.
+  void add(const BoardRecords& records, const DdResults* dd = nullptr);
 
  private:
   ExportFormat format_;
+  bool double_dummy_;
   OutputFile& out_;
 };
 

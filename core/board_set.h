@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bridge.h"
+#include "dd_figures.h"
 #include "records.h"
 
 namespace dravenor {
@@ -92,6 +93,8 @@ struct BoardSet {
   BoardRecords records;
   std::vector<InvalidDeal> invalid_deals;       // in record order
   std::vector<std::string> invalid_deal_files;  // as messages name them
+  // The double-dummy analysis of the records, where the run asked for one (after the reading).
+  DdResults dd;
 
   // Appends the boards of `file` (known in messages as `path`, or by its own name when that is
   // empty) that count for the player (seat not 4), records 0 to num_boards - 1 as far as they

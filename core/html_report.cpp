@@ -258,6 +258,60 @@ constexpr std::string_view kScript =
 )js";
 constexpr const char* kScriptHash = "sha256-Y+RLbqi2zLUXLmBiEZcAdCPTTMeJyMx9rFjUtTPVG6U=";
 
+// The second script, only in a report with double-dummy analysis: below a board's diagram, its
+// table of 20 results, the par and declarer's tricks before and after the lead, from the island
+// #dd-data. It runs after the first, whose click opens the diagram. Its hash is kept the same way:
+//   sed -z 's/.*<script>//; s/<\/script>.*//' r.html | openssl dgst -sha256 -binary | base64
+// on a report whose last script is this one.
+constexpr std::string_view kDdScript =
+    R"js(
+(function () {
+  var data = null;
+  function add(into, tag, text) {
+    var e = document.createElement(tag);
+    if (text !== undefined) e.textContent = text;
+    into.appendChild(e);
+    return e;
+  }
+  function extend(i) {
+    var panel = document.querySelector('.diagram');
+    if (!panel || panel.hidden) return;
+    if (!data) data = JSON.parse(document.getElementById('dd-data').textContent);
+    var b = data[i];
+    if (!b) return;
+    var box = add(panel, 'div');
+    box.className = 'dd';
+    add(box, 'b', 'Double dummy');
+    var table = add(box, 'table'), head = add(table, 'tr');
+    add(head, 'th', '');
+    var STRAINS = ['NT', '\u2660', '\u2665', '\u2666', '\u2663'], ORDER = [4, 0, 1, 2, 3];
+    for (var s = 0; s < 5; s++) {
+      var th = add(head, 'th', STRAINS[s]);
+      if (s === 2 || s === 3) th.className = 'red';
+    }
+    var SEATS = ['North', 'South', 'East', 'West'], AT = [0, 2, 1, 3];
+    for (var p = 0; p < 4; p++) {
+      var row = add(table, 'tr');
+      add(row, 'th', SEATS[p]);
+      for (var t = 0; t < 5; t++) add(row, 'td', String(parseInt(b[0].charAt(ORDER[t] * 4 + AT[p]), 16)));
+    }
+    var facts = [];
+    if (b[1] !== null) facts.push('par ' + (b[1] > 0 ? 'N-S +' + b[1] : b[1] < 0 ? 'E-W +' + -b[1] : '0'));
+    if (b[2] >= 0) facts.push('declarer\u2019s tricks ' + b[2] + (b[3] >= 0 ? ', ' + b[3] + ' after the lead' : ''));
+    if (facts.length) add(box, 'p', facts.join('; '));
+  }
+  document.addEventListener('click', function (event) {
+    var e = event.target;
+    if (e.closest('.diagram')) return;
+    var board = e.closest('[data-i]');
+    if (board) extend(board.getAttribute('data-i'));
+  });
+  var hash = location.hash.match(/^#board-(\d+)$/);
+  if (hash) extend(hash[1]);
+})();
+)js";
+constexpr const char* kDdScriptHash = "sha256-R167A5HzcFjau4vqlWNogwD+nqIEtio5bfh41CyAE+Q=";
+
 // Nothing may be fetched: no style sheet, script, image, font or frame from anywhere; inline
 // style and the one script above are all the page uses.
 constexpr const char* kPolicyStart =
@@ -308,6 +362,7 @@ tr.list button{font:inherit;border:0;background:none;color:#0969da;cursor:pointe
 .hand i{color:#57606a}.hand .me{color:#1a7f37}
 .red{color:#cf222e}
 .auction td,.auction th{text-align:left;min-width:3em}
+.dd table{margin:.2em 0}.dd p{margin:.2em 0}
 svg polyline{fill:none;stroke:#0969da;stroke-width:1.5}
 @page{size:A4;margin:14mm}
 @media print{body{font-size:9pt;max-width:none;margin:0;padding:0}.tools,.diagram{display:none}
@@ -539,7 +594,7 @@ struct SummaryRow {
 };
 
 void append_opening_table(std::string& out, const char* title, const OpeningTable& table,
-                          std::vector<bool>* shown) {
+                          std::vector<bool>* shown, bool par) {
   const std::int32_t all = table.total();
   out += "<div><h3>";
   out += title;
@@ -550,10 +605,9 @@ void append_opening_table(std::string& out, const char* title, const OpeningTabl
     out += "<p>No openings.</p></div>\n";
     return;
   }
-  out +=
-      shown ? "<table><tr><th>Opening<th>Boards<th>Frequency (%)<th>Average IMPs<th>Contribution"
-              "<th>HCP<th>Shape\n"
-            : "<table><tr><th>Opening<th>Boards<th>Frequency (%)<th>Average IMPs<th>Contribution\n";
+  out += "<table><tr><th>Opening<th>Boards<th>Frequency (%)<th>Average IMPs";
+  if (par) out += "<th>Against par";
+  out += shown ? "<th>Contribution<th>HCP<th>Shape\n" : "<th>Contribution\n";
   std::vector<ChartBar> frequency, average;
   for (int i = 0; i < kOpeningRows; ++i) {
     const std::int32_t num = table.num[i];
@@ -571,6 +625,7 @@ void append_opening_table(std::string& out, const char* title, const OpeningTabl
     append_int(out, num);
     append_cell(out, two_decimals(share), false);
     append_cell(out, two_decimals(mean), true);
+    if (par) append_cell(out, two_decimals(quotient(table.par_imps[i], table.par_num[i])), true);
     append_cell(out, two_decimals(quotient(table.imps[i], all)), true);
     if (shown) append_hand_cells(out, table.hands[i]);
     out += '\n';
@@ -846,6 +901,10 @@ void HtmlReport::begin_report() {
   out += "<meta http-equiv=\"Content-Security-Policy\" content=\"";
   out += kPolicyStart;
   out += kScriptHash;
+  if (!g_files_.dd.empty()) {
+    out += "' '";
+    out += kDdScriptHash;
+  }
   out += "'\">\n<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n";
   out += "<title>dravenor report: ";
   append_escaped(out, h.players.player);
@@ -967,6 +1026,94 @@ void HtmlReport::summary(const SummaryTallies& t) {
   out_.flush_if_full();
 }
 
+namespace {
+
+// A row of the double-dummy section: the sums of some declarer roles, with the sign that makes
+// the tricks the player's side's.
+struct DdLine {
+  const char* name;
+  DdRoleTally sum;
+  int sign;  // 1 when the player's side declared, -1 when it defended
+};
+
+DdRoleTally dd_sum(const DdSummary& d, std::initializer_list<Role> roles) {
+  DdRoleTally sum;
+  for (const Role r : roles) {
+    const DdRoleTally& t = d.role[r];
+    sum.boards += t.boards;
+    sum.play_boards += t.play_boards;
+    sum.play_tricks += t.play_tricks;
+    sum.lead_boards += t.lead_boards;
+    sum.lead_tricks += t.lead_tricks;
+    sum.costly_leads += t.costly_leads;
+    sum.par_boards += t.par_boards;
+    sum.contract_imps += t.contract_imps;
+    sum.score_boards += t.score_boards;
+    sum.score_imps += t.score_imps;
+  }
+  return sum;
+}
+
+}  // namespace
+
+void HtmlReport::double_dummy(const DdSummary& d) {
+  std::string& out = out_.text();
+  out +=
+      "<section id=\"double-dummy\">\n<h2>Against double dummy</h2>\n"
+      "<table><tr><th><th>Boards analysed<th>Tricks per board<th>IMPs per board, contract "
+      "against par<th>IMPs per board, score against par\n";
+  const DdLine lines[] = {
+      {"Declaring", dd_sum(d, {kPlayer, kPartner}), 1},
+      {"Defending", dd_sum(d, {kLeftHandOpponent, kRightHandOpponent}), -1},
+      {"Player as declarer", dd_sum(d, {kPlayer}), 1},
+      {"Partner as declarer", dd_sum(d, {kPartner}), 1},
+  };
+  for (const DdLine& line : lines) {
+    out += "<tr><th>";
+    out += line.name;
+    out += "<td>";
+    append_int(out, line.sum.boards);
+    append_cell(out, two_decimals(quotient(line.sign * line.sum.play_tricks, line.sum.play_boards)),
+                true);
+    append_cell(out, two_decimals(quotient(line.sum.contract_imps, line.sum.par_boards)), true);
+    append_cell(out, two_decimals(quotient(line.sum.score_imps, line.sum.score_boards)), true);
+    out += '\n';
+  }
+  out +=
+      "</table>\n<h3>Opening leads</h3>\n<table><tr><th><th>Leads analysed<th>Tricks per "
+      "lead<th>Leads that cost a trick\n";
+  const DdLine leads[] = {
+      {"Player", dd_sum(d, {kRightHandOpponent}), -1},
+      {"Partner", dd_sum(d, {kLeftHandOpponent}), -1},
+      {"Both", dd_sum(d, {kLeftHandOpponent, kRightHandOpponent}), -1},
+  };
+  for (const DdLine& line : leads) {
+    out += "<tr><th>";
+    out += line.name;
+    out += "<td>";
+    append_int(out, line.sum.lead_boards);
+    append_cell(out, two_decimals(quotient(-line.sum.lead_tricks, line.sum.lead_boards)), true);
+    const std::string share =
+        two_decimals(quotient(100.0 * line.sum.costly_leads, line.sum.lead_boards));
+    append_cell(out, share == kDash ? share : share + " %", false);
+    out += '\n';
+  }
+  out += "</table>\n<p>Passed out: ";
+  append_count(out, static_cast<std::size_t>(d.passed_out.par_boards), "board", "boards");
+  out += " with a par, ";
+  out += two_decimals(d.passed_out.contract_imps);
+  out += " IMPs against it.</p>\n";
+  out += R"(<ul class="notes">
+<li>Each board with a deal of 52 cards is solved double dummy: every hand seen, every card played best. Boards analysed: those with a contract.
+<li>Tricks per board: the tricks declarer took against double dummy after the actual opening lead (before it when no lead is recorded); declaring, the player's side's gain; defending, the defenders' (declarer's tricks with the other sign).
+<li>Contract against par: the IMPs, for the player's side, between the contract's score with double-dummy tricks and the par score of the deal (dealer and vulnerability as played); score against par: the same for the score actually made.
+<li>Opening leads: the leads of the player and the partner against the opponents' contracts. Tricks per lead: what the lead gave declarer against the best lead, 0 or less; a lead that cost a trick gave one or more.
+</ul>
+</section>
+)";
+  out_.flush_if_full();
+}
+
 void HtmlReport::swings(const Swings& swings) {
   std::string& out = out_.text();
   const bool teams = heading_.files.team_matches > 0;
@@ -1042,6 +1189,37 @@ void HtmlReport::breakdowns(const Breakdowns& d) {
   append_running_total(out, d.running);
   out += "</section>\n";
   out_.flush_if_full();
+}
+
+void HtmlReport::write_dd_island() {
+  const std::vector<BoardDd>& dd = g_files_.dd.boards;
+  std::string& out = out_.text();
+  static constexpr char kHex[] = "0123456789abcdef";
+  out += "<pre id=\"dd-data\" hidden>{";
+  bool first = true;
+  for (std::size_t i = 0; i < shown_.size() && i < dd.size(); ++i) {
+    if (!shown_[i] || dd[i].table == BoardDd::kNoTable) continue;
+    out += first ? "\n\"" : ",\n\"";
+    first = false;
+    append_int(out, static_cast<std::int64_t>(i));
+    out += "\":[\"";
+    for (const auto& strain : g_files_.dd.tables[dd[i].table]) {
+      for (const std::int8_t tricks : strain) out += kHex[tricks & 15];
+    }
+    out += "\",";
+    if (dd[i].has_par) {
+      append_int(out, dd[i].par_ns);
+    } else {
+      out += "null";
+    }
+    out += ',';
+    append_int(out, dd[i].tricks);
+    out += ',';
+    append_int(out, dd[i].after_lead);
+    out += ']';
+    out_.flush_if_full();
+  }
+  out += "}</pre>\n";
 }
 
 void HtmlReport::write_island() {
@@ -1169,10 +1347,16 @@ void HtmlReport::openings(const OpeningTallies& t) {
 <li>Contribution: the same IMPs divided by all the table's openings; a table's contributions add up to its IMPs per opening.
 </ul>
 )";
+  if (t.par) {
+    out +=
+        "<ul class=\"notes\">\n<li>Against par: the average IMPs of the player's side's score "
+        "against the deal's double-dummy par, over the boards with a par (here and in the "
+        "trees).\n</ul>\n";
+  }
   std::vector<bool>* shown = g_files_.has_records() ? &shown_ : nullptr;
-  append_opening_table(out, "Player", t.player, shown);
-  append_opening_table(out, "Partner", t.partner, shown);
-  append_opening_table(out, "Both", t.total, shown);
+  append_opening_table(out, "Player", t.player, shown, t.par);
+  append_opening_table(out, "Partner", t.partner, shown, t.par);
+  append_opening_table(out, "Both", t.total, shown, t.par);
   out += "</section>\n<section id=\"trees\" data-min-boards=\"";
   append_int(out, std::max<std::uint32_t>(heading_.min_boards, 1));
   out += R"(">
@@ -1224,8 +1408,9 @@ void HtmlReport::begin_node(const TreeNode& node) {
   for (int i = node.first_row; i < kNumCalls; ++i) {
     if (!node.lists(i)) continue;
     if (!any) {
-      out += node.rows ? "<table><tr><th>Call<th>By<th>Boards<th>%<th>Avg IMPs<th>HCP<th>Shape\n"
-                       : "<table><tr><th>Call<th>By<th>Boards<th>%<th>Avg IMPs\n";
+      out += "<table><tr><th>Call<th>By<th>Boards<th>%<th>Avg IMPs";
+      if (node.par) out += "<th>Against par";
+      out += node.rows ? "<th>HCP<th>Shape\n" : "\n";
     }
     any = true;
     const std::uint32_t count = node.call_count[i];
@@ -1243,6 +1428,9 @@ void HtmlReport::begin_node(const TreeNode& node) {
     out += "<td>";
     out += two_decimals(quotient(100.0 * count, node.total));
     append_cell(out, two_decimals(quotient(node.call_imps[i], count)), true);
+    if (node.par) {
+      append_cell(out, two_decimals(quotient(node.call_par_imps[i], node.call_par_count[i])), true);
+    }
     if (node.rows) append_hand_cells(out, node.rows->hands[i]);
     out += '\n';
   }
@@ -1276,7 +1464,14 @@ void HtmlReport::end_report() {
   if (g_files_.has_records()) write_island();
   out_ += "<script>";
   out_ += kScript;
-  out_ += "</script>\n</body>\n</html>\n";
+  out_ += "</script>\n";
+  if (!g_files_.dd.empty()) {
+    if (g_files_.has_records()) write_dd_island();
+    out_ += "<script>";
+    out_ += kDdScript;
+    out_ += "</script>\n";
+  }
+  out_ += "</body>\n</html>\n";
   out_.flush();
 }
 

@@ -25,6 +25,7 @@ class HtmlReport : public FigureSink {
   bool wants_boards() const override { return true; }
   void begin_report() override;
   void summary(const SummaryTallies& tallies) override;
+  void double_dummy(const DdSummary& summary) override;
   void swings(const Swings& swings) override;
   void breakdowns(const Breakdowns& breakdowns) override;
   void openings(const OpeningTallies& tallies) override;
@@ -36,6 +37,7 @@ class HtmlReport : public FigureSink {
 
  private:
   void write_island();
+  void write_dd_island();
 
   const ReportHeading& heading_;
   const BoardSet& g_files_;

@@ -53,9 +53,15 @@ void append_hand(std::string& out, const HandTally* hand) {
   out += '}';
 }
 
-// A row; with `hand`, the hands its call was made with.
+// A row's IMPs against par: its boards with a par and the sum.
+struct ParTally {
+  std::int64_t boards = 0;
+  std::int64_t imps = 0;
+};
+
+// A row; with `hand`, the hands its call was made with; with `par`, its IMPs against par.
 void append_row(std::string& out, CallIndex call, std::int64_t boards, float imps,
-                const HandTally* hand) {
+                const HandTally* hand, const ParTally* par = nullptr) {
   out += "{\"call\": \"";
   out += call_name(call);
   out += "\", \"boards\": ";
@@ -63,16 +69,26 @@ void append_row(std::string& out, CallIndex call, std::int64_t boards, float imp
   out += ", \"imps\": ";
   append_json_float(out, imps);
   append_hand(out, hand);
+  if (par) {
+    out += ", \"par\": {\"boards\": ";
+    append_int(out, par->boards);
+    out += ", \"imps\": ";
+    append_int(out, par->imps);
+    out += '}';
+  }
   out += '}';
 }
 
-void append_table(std::string& out, const char* key, const OpeningTable& table, bool hands) {
+void append_table(std::string& out, const char* key, const OpeningTable& table, bool hands,
+                  bool par) {
   out += "    ";
   append_key(out, key);
   out += '[';
   for (int i = 0; i < kOpeningRows; ++i) {
     out += i == 0 ? "\n      " : ",\n      ";
-    append_row(out, i, table.num[i], table.imps[i], hands ? &table.hands[i] : nullptr);
+    const ParTally against{table.par_num[i], table.par_imps[i]};
+    append_row(out, i, table.num[i], table.imps[i], hands ? &table.hands[i] : nullptr,
+               par ? &against : nullptr);
   }
   out += "]";
 }
@@ -86,8 +102,9 @@ void append_value(std::string& out, const ColumnValue& value) {
   }
 }
 
+// The boards, each as its export row, with its double-dummy columns where the run analysed.
 void append_boards(std::string& out, const char* key, const std::vector<std::uint32_t>& boards,
-                   const BoardRecords& records) {
+                   const BoardRecords& records, const DdResults& dd) {
   out += "    ";
   append_key(out, key);
   out += '[';
@@ -99,6 +116,15 @@ void append_boards(std::string& out, const char* key, const std::vector<std::uin
       if (i > 0) out += ", ";
       append_key(out, kBoardColumns[i]);
       append_value(out, row[i]);
+    }
+    if (!dd.empty()) {
+      DdRow extra;
+      dd_row(dd.boards[boards[b]], extra);
+      for (std::size_t i = 0; i < extra.size(); ++i) {
+        out += ", ";
+        append_key(out, kDdColumns[i]);
+        append_value(out, extra[i]);
+      }
     }
     out += '}';
   }
@@ -215,12 +241,52 @@ void JsonReport::summary(const SummaryTallies& t) {
   out += "\n  },\n";
 }
 
+void JsonReport::double_dummy(const DdSummary& d) {
+  std::string& out = out_.text();
+  const auto count = [&out](const char* key, std::int64_t n, bool first = false) {
+    if (!first) out += ", ";
+    append_key(out, key);
+    append_int(out, n);
+  };
+  const auto par = [&](const DdRoleTally& t) {
+    out += "\"par\": {";
+    count("boards", t.par_boards, true);
+    count("contract_imps", t.contract_imps);
+    count("score_boards", t.score_boards);
+    count("score_imps", t.score_imps);
+    out += '}';
+  };
+  out += "  \"double_dummy\": {";
+  for (Role r = 0; r < 4; ++r) {
+    const DdRoleTally& t = d.role[r];
+    out += r == 0 ? "\n    " : ",\n    ";
+    append_key(out, role_key(r));
+    out += '{';
+    count("boards", t.boards, true);
+    out += ", \"play\": {";
+    count("boards", t.play_boards, true);
+    count("tricks", t.play_tricks);
+    out += "}, \"lead\": {";
+    count("boards", t.lead_boards, true);
+    count("tricks", t.lead_tricks);
+    count("costly", t.costly_leads);
+    out += "}, ";
+    par(t);
+    out += '}';
+  }
+  out += ",\n    \"passed_out\": {";
+  count("boards", d.passed_out.boards, true);
+  out += ", ";
+  par(d.passed_out);
+  out += "}\n  },\n";
+}
+
 void JsonReport::swings(const Swings& swings) {
   std::string& out = out_.text();
   out += "  \"swings\": {\n";
-  append_boards(out, "lost", swings.lost, g_files_.records);
+  append_boards(out, "lost", swings.lost, g_files_.records, g_files_.dd);
   out += ",\n";
-  append_boards(out, "won", swings.won, g_files_.records);
+  append_boards(out, "won", swings.won, g_files_.records, g_files_.dd);
   out += "\n  },\n";
   out_.flush_if_full();
 }
@@ -274,11 +340,11 @@ void JsonReport::openings(const OpeningTallies& t) {
   std::string& out = out_.text();
   const bool hands = g_files_.has_records();
   out += "  \"openings\": {\n";
-  append_table(out, "player", t.player, hands);
+  append_table(out, "player", t.player, hands, t.par);
   out += ",\n";
-  append_table(out, "partner", t.partner, hands);
+  append_table(out, "partner", t.partner, hands, t.par);
   out += ",\n";
-  append_table(out, "total", t.total, hands);
+  append_table(out, "total", t.total, hands, t.par);
   out += "\n  },\n  \"trees\": [";
 }
 
@@ -312,8 +378,9 @@ void JsonReport::begin_node(const TreeNode& node) {
     if (!node.lists(i)) continue;
     if (!first) out += ", ";
     first = false;
+    const ParTally against{node.call_par_count[i], node.call_par_imps[i]};
     append_row(out, i, node.call_count[i], node.call_imps[i],
-               node.rows ? &node.rows->hands[i] : nullptr);
+               node.rows ? &node.rows->hands[i] : nullptr, node.par ? &against : nullptr);
   }
   out += "], \"children\": [";
   has_child_.push_back(false);

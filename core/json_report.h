@@ -20,6 +20,7 @@ class JsonReport : public FigureSink {
   bool wants_boards() const override { return true; }
   void begin_report() override;
   void summary(const SummaryTallies& tallies) override;
+  void double_dummy(const DdSummary& summary) override;
   void swings(const Swings& swings) override;
   void breakdowns(const Breakdowns& breakdowns) override;
   void openings(const OpeningTallies& tallies) override;

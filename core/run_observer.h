@@ -24,7 +24,14 @@ class RunObserver : public Notifier {
     (void)files_total;
   }
 
-  // Polled while files are read; true stops the run with a kCancelled status.
+  // Told how many of the distinct deals of a double-dummy analysis are solved, of how many need
+  // solving (once with 0 before the first batch, then after each); from the same thread.
+  virtual void dd_progress(std::size_t solved, std::size_t total) {
+    (void)solved;
+    (void)total;
+  }
+  // Polled while files are read and between the batches of a double-dummy analysis; true stops the
+  // run with a kCancelled status.
   virtual bool cancelled() { return false; }
 };
 

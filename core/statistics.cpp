@@ -1,6 +1,7 @@
 #include "statistics.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <unordered_set>
 #include <vector>
@@ -53,8 +54,26 @@ bool role_hand(const BoardSet& g_files, std::uint32_t index, Role role, HandFact
 // One board's share of the opening tables: the first call of the player's side when it calls
 // first or second. A double or redouble there, or no call at all, leaves the board out. With
 // `g_files` given, the opener's hand and the board join the row too.
+// A board without IMPs against par.
+constexpr std::int32_t kNoPar = INT32_MIN;
+
+// The IMPs of each board's score against par, where the boards have a double-dummy analysis;
+// empty otherwise.
+std::vector<std::int32_t> imps_against_par(const BoardSet& g_files) {
+  std::vector<std::int32_t> par;
+  const std::vector<BoardDd>& dd = g_files.dd.boards;
+  if (!g_files.has_records() || dd.size() != g_files.records.boards.size()) return par;
+  par.resize(dd.size());
+  for (std::size_t i = 0; i < dd.size(); ++i) {
+    const auto imps = board_dd_figures(g_files.records.boards[i], dd[i]).score_imps;
+    par[i] = imps ? *imps : kNoPar;
+  }
+  return par;
+}
+
 void tally_opening(std::uint32_t index, const CountedBoard& b, OpeningTallies& t,
-                   CallConverter& convert, const BoardSet* g_files) {
+                   CallConverter& convert, const BoardSet* g_files,
+                   const std::vector<std::int32_t>& par) {
   if (b.num_calls == 0 || b.dealer_role < 0) return;
   bool for_player = false;
   std::uint8_t call = 0;
@@ -77,6 +96,10 @@ void tally_opening(std::uint32_t index, const CountedBoard& b, OpeningTallies& t
   OpeningTable& table = for_player ? t.player : t.partner;
   table.imps[i] += b.imps;
   table.num[i] += 1;
+  if (!par.empty() && par[index] != kNoPar) {
+    table.par_imps[i] += par[index];
+    table.par_num[i] += 1;
+  }
   if (g_files) {
     HandFacts facts;
     if (role_hand(*g_files, index, for_player ? kPlayer : kPartner, facts))
@@ -109,8 +132,8 @@ class TreeWalk {
  public:
   // With `g_files` given, each node's rows get their boards and hands.
   TreeWalk(const std::vector<CountedBoard>& boards, FigureSink& sink, CallConverter& convert,
-           const BoardSet* g_files)
-      : boards_(boards), sink_(sink), convert_(convert), g_files_(g_files) {
+           const BoardSet* g_files, const std::vector<std::int32_t>& par)
+      : boards_(boards), sink_(sink), convert_(convert), g_files_(g_files), par_(par) {
     // Never outgrown, so that a node's rows stay where they are while its children are walked.
     if (g_files_) rows_.resize(kTreeDepth + 1);
   }
@@ -132,7 +155,12 @@ class TreeWalk {
       const CallIndex i = convert_(m, b.calls[k]);
       node.call_imps[i] += b.imps;
       node.call_count[i] += 1;
+      if (!par_.empty() && par_[m] != kNoPar) {
+        node.call_par_imps[i] += par_[m];
+        node.call_par_count[i] += 1;
+      }
     }
+    node.par = !par_.empty();
     for (std::uint32_t count : node.call_count) node.total += count;
     for (CallIndex c : prefix_) {
       if (c < kPassIndex) node.first_row = c + 1;
@@ -215,6 +243,7 @@ class TreeWalk {
   FigureSink& sink_;
   CallConverter& convert_;
   const BoardSet* g_files_;
+  const std::vector<std::int32_t>& par_;  // by board, where the rows show IMPs against par
   std::vector<CallIndex> prefix_;
   std::vector<RowBoards> rows_;  // by depth
   Children children_[kTreeDepth + 1];
@@ -245,18 +274,25 @@ void compute_figures(const BoardSet& g_files, FigureSink& sink, Notifier& notice
   SummaryTallies summary;
   for (const CountedBoard& b : g_files.boards) tally_declarer(b, summary);
   sink.summary(summary);
+  if (shown && !g_files.dd.empty()) sink.double_dummy(compute_dd_summary(g_files));
   if (shown) {
     sink.swings(compute_swings(g_files));
     sink.breakdowns(compute_breakdowns(g_files, partner_named));
   }
 
+  // The IMPs against par of every board, where the sink shows the boards and they were analysed.
+  const std::vector<std::int32_t> par =
+      shown ? imps_against_par(g_files) : std::vector<std::int32_t>();
   OpeningTallies openings;
+  openings.par = !par.empty();
   for (std::size_t i = 0; i < g_files.boards.size(); ++i) {
-    tally_opening(static_cast<std::uint32_t>(i), g_files.boards[i], openings, convert, shown);
+    tally_opening(static_cast<std::uint32_t>(i), g_files.boards[i], openings, convert, shown, par);
   }
   for (int i = 0; i < kOpeningRows; ++i) {
     openings.total.num[i] = openings.partner.num[i] + openings.player.num[i];
     openings.total.imps[i] = openings.partner.imps[i] + openings.player.imps[i];
+    openings.total.par_num[i] = openings.partner.par_num[i] + openings.player.par_num[i];
+    openings.total.par_imps[i] = openings.partner.par_imps[i] + openings.player.par_imps[i];
     if (shown) {
       openings.total.hands[i] = openings.partner.hands[i];
       openings.total.hands[i].add(openings.player.hands[i]);
@@ -266,7 +302,7 @@ void compute_figures(const BoardSet& g_files, FigureSink& sink, Notifier& notice
   }
   sink.openings(openings);
 
-  TreeWalk walk(g_files.boards, sink, convert, shown);
+  TreeWalk walk(g_files.boards, sink, convert, shown, par);
   for (Role dealer_role : kTreeOrder) walk.tree(dealer_role);
   sink.end_report();
 }

@@ -43,6 +43,10 @@ struct OpeningTable {
   std::int32_t num[kOpeningRows] = {};
   HandTally hands[kOpeningRows];
   std::vector<std::uint32_t> boards[kOpeningRows];  // the first kMostBoardsListed, in order
+  // With a double-dummy analysis: the IMPs of the player's side's score against par, summed over
+  // the row's boards that have a par, and how many they are.
+  std::int32_t par_imps[kOpeningRows] = {};
+  std::int32_t par_num[kOpeningRows] = {};
 
   std::int32_t total() const;  // the boards of all rows
 };
@@ -51,6 +55,7 @@ struct OpeningTallies {
   OpeningTable player;
   OpeningTable partner;  // the partner's own openings
   OpeningTable total;    // the partner's entries with the player's added to them
+  bool par = false;      // the rows have their IMPs against par (a double-dummy analysis)
 };
 
 // The boards of a node's rows and the hands their calls were made with, for the renderings that
@@ -68,6 +73,11 @@ struct TreeNode {
   int depth = kTreeDepth;  // the levels still allowed: kTreeDepth at the root
   float call_imps[kNumCalls] = {};
   std::uint32_t call_count[kNumCalls] = {};
+  // With a double-dummy analysis (`par`): each call's IMPs of the score against par, summed over
+  // its boards that have a par, and how many they are.
+  bool par = false;
+  std::int32_t call_par_imps[kNumCalls] = {};
+  std::uint32_t call_par_count[kNumCalls] = {};
   std::uint32_t total = 0;          // the boards with a call after the prefix
   int first_row = 0;                // one above the prefix's last bid: the lowest call listed
   const RowBoards* rows = nullptr;  // where the sink wants the boards
@@ -92,6 +102,8 @@ class FigureSink {
   // Before any figure: where a document opens.
   virtual void begin_report() {}
   virtual void summary(const SummaryTallies& tallies) = 0;
+  // After the summary, where the boards have their records and a double-dummy analysis.
+  virtual void double_dummy(const DdSummary& summary) { (void)summary; }
   virtual void swings(const Swings& swings) { (void)swings; }
   virtual void breakdowns(const Breakdowns& breakdowns) { (void)breakdowns; }
   virtual void openings(const OpeningTallies& tallies) = 0;

@@ -27,6 +27,7 @@
 #include <thread>
 #include <vector>
 
+#include "dd_analysis.h"
 #include "test_support.h"
 #include "text_encoding.h"
 #include "version.h"
@@ -680,6 +681,58 @@ TEST_F(HtmlInBrowser, ASwingOpensItsDiagramAndARowListsItsBoards) {
   }
   EXPECT_EQ(buttons, listed);
   EXPECT_FALSE(island["b"].empty());
+}
+
+TEST_F(HtmlInBrowser, TheDoubleDummySectionAndTheDiagramsTable) {
+  if (!double_dummy_availability().ok()) GTEST_SKIP() << kDoubleDummyUnavailable;
+  const fs::path lin = dir_ / "lin";
+  fs::create_directory(lin);
+  std::ofstream(lin / "a.lin", std::ios::binary)
+      << lin_text({{"4HS-1", "-2", "", "sam,x,pard,y", '3', "1H p 4H p p p"},
+                   {"3NS=", "5", "", "sam,x,pard,y", '3', "3N p p p"}},
+                  "IMP Pairs", {testing::kSomeDeal, testing::kSomeDeal});
+  SystemFileSystem files;
+  ReportOptions options;
+  options.format = ReportFormat::kHtml;
+  options.made_at = "now";
+  const fs::path plain = dir_ / "plain.html", report = dir_ / "dd.html";
+  ASSERT_TRUE(generate_report(lin.string(), {"sam", "", "", ""}, plain.string(), files,
+                              testing::quiet(), options)
+                  .ok());
+  EngineAnalysis analysis({(dir_ / "dd.sqlite3").string(), {}});
+  options.double_dummy = &analysis;
+  ASSERT_TRUE(generate_report(lin.string(), {"sam", "", "", ""}, report.string(), files,
+                              testing::quiet(), options)
+                  .ok());
+  std::string html = testing::slurp(report);
+  // Without its section, its island, its script and its hash, the page is the one without.
+  const auto cut = [&html](const std::string& from, const std::string& to) {
+    const std::size_t at = html.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    html.erase(at, html.find(to, at) + to.size() - at);
+  };
+  const std::string whole = html;
+  cut("<section id=\"double-dummy\">", "</section>\n");
+  cut("<pre id=\"dd-data\"", "</pre>\n");
+  cut("<script>\n(function () {\n  var data = null;\n  function add(", "</script>\n");
+  cut("' 'sha256-", "=");
+  // The openings and the trees gain their IMPs against par; everything before is the same.
+  const std::string before = "<section id=\"openings\"";
+  const std::string without = testing::slurp(plain);
+  EXPECT_EQ(html.substr(0, html.find(before)), without.substr(0, without.find(before)));
+  EXPECT_NE(html.find("<th>Average IMPs<th>Against par<th>Contribution"), std::string::npos);
+  EXPECT_NE(html.find("<th>Avg IMPs<th>Against par<th>HCP"), std::string::npos);
+
+  // Board 1 lost: its diagram shows the 20 results and the par; the section reads in the page.
+  std::string dom = run_chromium({"--dump-dom", file_url(report) + "#board-0"});
+  const std::size_t box = dom.find("<div class=\"dd\">");
+  ASSERT_NE(box, std::string::npos) << "no double-dummy table (a stale kDdScriptHash?)";
+  dom = dom.substr(box);
+  for (const char* part : {"<th>North</th>", "<th>West</th>", "<th>NT</th>", "par N-S +980",
+                           "declarer\u2019s tricks 12, 12 after the lead"}) {
+    EXPECT_NE(dom.find(part), std::string::npos) << part;
+  }
+  EXPECT_NE(whole.find("<h2>Against double dummy</h2>"), std::string::npos);
 }
 
 TEST_F(HtmlInBrowser, Screenshot) {

@@ -1,0 +1,312 @@
+// Double-dummy analysis in the reports: each board's figures against double dummy from hand-
+// checked cases, and the run with the solver: one solve per distinct deal, the figures of the
+// JSON report and the export equal to the library's own answers, a second run from the cache,
+// the text report and the other figures unchanged, a cancel that keeps what was solved.
+#include "dd_analysis.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+
+#include <nlohmann/json.hpp>
+
+#include "analyzer.h"
+#include "board_export.h"
+#include "dd_cache.h"
+#include "test_support.h"
+
+namespace dravenor {
+namespace {
+
+using namespace testing;
+
+Players sam() {
+  Players p;
+  p.player = "sam";
+  return p;
+}
+
+BoardRecord contract_record(int level, char strain, Seat declarer, int tricks, Seat player_seat,
+                            Vulnerable vulnerable = Vulnerable::kNone) {
+  BoardRecord r;
+  r.player_seat = static_cast<std::int8_t>(player_seat);
+  r.vulnerable = vulnerable;
+  r.result.kind = TableResult::Kind::kContract;
+  r.result.level = static_cast<std::uint8_t>(level);
+  r.result.strain = strain;
+  r.result.declarer = static_cast<std::int8_t>(declarer);
+  r.result.tricks = static_cast<std::int8_t>(tricks);
+  return r;
+}
+
+BoardDd analysed(int tricks, int after_lead, std::optional<int> par) {
+  BoardDd dd;
+  dd.table = 0;
+  dd.tricks = static_cast<std::int8_t>(tricks);
+  dd.after_lead = static_cast<std::int8_t>(after_lead);
+  dd.has_par = par.has_value();
+  dd.par_ns = par.value_or(0);
+  return dd;
+}
+
+TEST(DdFigures, EachBoardAgainstDoubleDummyAndPar) {
+  BoardRecord passed = contract_record(0, 'P', kNorth, -1, kNorth);
+  passed.result = TableResult();
+  passed.result.kind = TableResult::Kind::kPassedOut;
+  struct Case {
+    const char* what;
+    BoardRecord record;
+    BoardDd dd;
+    std::optional<int> lead_cost, play, contract_imps, score_imps;
+  } cases[] = {
+      // 4S= by North, 420, is par; the lead gave a trick that declarer did not take.
+      {"lead cost a trick", contract_record(4, 'S', kNorth, 10, kSouth), analysed(10, 11, 420), 1,
+       -1, 0, 0},
+      // 3N by North, 9 tricks double dummy (400) against par 420 (-1 IMP), made 8 (-50, -10).
+      {"no lead, par for North-South", contract_record(3, 'N', kNorth, 8, kNorth),
+       analysed(9, -1, 420), std::nullopt, -1, -1, -10},
+      {"the same for East-West", contract_record(3, 'N', kNorth, 8, kEast), analysed(9, -1, 420),
+       std::nullopt, -1, 1, 10},
+      // 6H by West vulnerable, 12 tricks double dummy: 1430 for East-West against par -1430.
+      {"slam by the other side", contract_record(6, 'H', kWest, 13, kNorth, Vulnerable::kAll),
+       analysed(12, 12, -1430), 0, 1, 0, -1},
+      // Passed out while East-West make 2S (par -110): 3 IMPs for North-South.
+      {"passed out", passed, analysed(-1, -1, -110), std::nullopt, std::nullopt, 3, 3},
+      {"unknown tricks, no dealer", contract_record(2, 'D', kSouth, -1, kSouth),
+       analysed(8, -1, std::nullopt), std::nullopt, std::nullopt, std::nullopt, std::nullopt},
+      {"no analysis", contract_record(2, 'D', kSouth, 8, kSouth), BoardDd(), std::nullopt,
+       std::nullopt, std::nullopt, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const BoardDdFigures f = board_dd_figures(c.record, c.dd);
+    EXPECT_EQ(f.lead_cost, c.lead_cost) << c.what;
+    EXPECT_EQ(f.play, c.play) << c.what;
+    EXPECT_EQ(f.contract_imps, c.contract_imps) << c.what;
+    EXPECT_EQ(f.score_imps, c.score_imps) << c.what;
+  }
+}
+
+// Hands as an `md` value writes them after the dealer digit (South, West, North, East), each
+// seat holding one whole suit: North spades, East hearts, South diamonds, West clubs. In a suit
+// its holder's side takes all thirteen tricks; in no trump the opening leader takes them all.
+constexpr const char* kWholeSuits = "DAKQJT98765432,CAKQJT98765432,SAKQJT98765432,HAKQJT98765432";
+
+class DdAnalysisRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const Status available = double_dummy_availability();
+    if (!available.ok()) GTEST_SKIP() << available.ToString();
+    // sam sits South with pard North. Board 1: 7S= by North, East leads the ace of hearts.
+    // Board 2: the same deal, 3N-9 by North after the same lead. Board 3: another deal, 4H by
+    // South, West leading the ace of spades. Board 4: a hand that is no deal.
+    std::string text = lin_text({{"7SN=", "3", "-3", "sam,x,pard,y", '3', "1S p 7S p p p"},
+                                 {"3NN-9", "-12", "12", "sam,x,pard,y", '3', "3N p p p"},
+                                 {"4HS-1", "-2", "2", "sam,x,pard,y", '3', "1H p 4H p p p"},
+                                 {"2CS=", "1", "-1", "sam,x,pard,y", '3', "2C p p p"}},
+                                "IMP Pairs", {kWholeSuits, kWholeSuits, kSomeDeal});
+    for (int n = 0; n < 2; ++n) text.replace(text.find("|pc|SA|"), 7, "|pc|HA|");
+    folder.files["a.lin"] = text;
+  }
+
+  Status run(ReportOptions options, EngineAnalysis& analysis, RunObserver& observer) {
+    options.made_at = "2026-12-16 04:05 UTC";
+    options.double_dummy = &analysis;
+    folder.written.erase("r");
+    return generate_report(MemoryFolder::kFolder, sam(), "r", folder, observer, options);
+  }
+
+  TempDir dir;
+  MemoryFolder folder;
+  DdAnalysisOptions dd_options{(dir / "dd.sqlite3").string(), {}};
+};
+
+// `value` without the IMPs against par of its rows, at any depth.
+void erase_par(nlohmann::json& value) {
+  if (value.is_object()) value.erase("par");
+  if (value.is_structured()) {
+    for (nlohmann::json& item : value) erase_par(item);
+  }
+}
+
+// The report without the double-dummy figures: what it must equal without --dd.
+nlohmann::json without_dd(nlohmann::json report) {
+  report.erase("double_dummy");
+  erase_par(report["openings"]);
+  erase_par(report["trees"]);
+  for (const char* list : {"lost", "won"}) {
+    for (nlohmann::json& board : report["swings"][list]) {
+      for (const char* column : kDdColumns) board.erase(column);
+    }
+  }
+  return report;
+}
+
+TEST_F(DdAnalysisRun, FiguresEqualTheLibrarysOwnAnswersAndTheCacheAnswersTheSecondRun) {
+  EngineAnalysis analysis(dd_options);
+  ReportOptions options;
+  options.format = ReportFormat::kJson;
+  options.boards_path = (dir / "b.csv").string();
+  ASSERT_TRUE(run(options, analysis, quiet()).ok());
+  // Two distinct deals (the short hand is none), both solved, and the three leads.
+  EXPECT_EQ(analysis.counts().deals, 2u);
+  EXPECT_EQ(analysis.counts().tables_solved, 2u);
+  EXPECT_EQ(analysis.counts().leads_solved, 3u);
+  const nlohmann::json report = nlohmann::json::parse(folder.written["r"]);
+
+  // The library's own answers for the second deal: South makes 12 tricks in hearts, par is
+  // 6H by South.
+  Deal other;
+  ASSERT_TRUE(parse_lin_deal(kSomeDeal, other));
+  DoubleDummySolver solver;
+  DdTable table;
+  ASSERT_TRUE(solver.solve_tables({&other, 1}, {&table, 1}).ok());
+  ParResult par;
+  ASSERT_TRUE(DoubleDummySolver::par(table, kNorth, {}, par).ok());
+  EXPECT_EQ(table.at(Strain::kHearts, kSouth), 12);
+  EXPECT_EQ(par.ns_score, 980);
+
+  // Board by board, as the swings and the export give them: dd_tricks, dd_after_lead, par_ns.
+  const std::map<std::string, std::string> expected = {
+      {"1", "13,13,1510"}, {"2", "0,0,1510"}, {"3", "12,12,980"}, {"4", ",,"}};
+  std::size_t seen = 0;
+  for (const char* list : {"lost", "won"}) {
+    for (const nlohmann::json& b : report["swings"][list]) {
+      std::string got;
+      for (const char* column : kDdColumns) {
+        if (!got.empty() || column != kDdColumns[0]) got += ',';
+        if (!b[column].is_null()) got += std::to_string(b[column].get<int>());
+      }
+      EXPECT_EQ(got, expected.at(std::to_string(b["board"].get<int>()))) << b["board"];
+      ++seen;
+    }
+  }
+  EXPECT_EQ(seen, 4u);
+  const std::string csv = slurp(dir / "b.csv");
+  EXPECT_NE(csv.find(",other_score_ns,dd_tricks,dd_after_lead,par_ns\r\n"), std::string::npos);
+  EXPECT_NE(csv.find(",HA,10,10,10,10,,,,,13,13,1510\r\n"), std::string::npos) << csv;
+  EXPECT_NE(csv.find(",SA,,,,,,,,,,,\r\n"), std::string::npos) << csv;
+
+  // Partner declared boards 1 and 2: played as double dummy, 0 and -18 IMPs against par 1510
+  // (3N nine down, -450). sam declared board 3: 9 tricks of 12 after the lead; 4H+2 (480)
+  // against 980 is -11, the score -50 against it -14.
+  const nlohmann::json& dd = report["double_dummy"];
+  EXPECT_EQ(dd["partner"]["boards"], 2);
+  EXPECT_EQ(dd["partner"]["par"]["contract_imps"], -18);
+  EXPECT_EQ(dd["partner"]["play"]["tricks"], 0);
+  EXPECT_EQ(dd["player"]["play"], (nlohmann::json{{"boards", 1}, {"tricks", -3}}));
+  EXPECT_EQ(dd["player"]["lead"]["boards"], 1);
+  EXPECT_EQ(dd["player"]["par"],
+            (nlohmann::json{
+                {"boards", 1}, {"contract_imps", -11}, {"score_boards", 1}, {"score_imps", -14}}));
+  EXPECT_EQ(dd["lho"]["boards"], 0);
+
+  // pard dealt and opened each board: the rows of the openings and of the tree of the partner as
+  // dealer have the IMPs of the score against par (1510 against 1510, -450 against 1510, -50
+  // against 980); board 4 has no deal, hence no par.
+  const auto par_of = [](const nlohmann::json& rows, const char* call) {
+    for (const nlohmann::json& row : rows) {
+      if (row["call"] == call) return row["par"];
+    }
+    return nlohmann::json();
+  };
+  for (const nlohmann::json* rows :
+       {&report["openings"]["partner"], &report["trees"][1]["root"]["next"]}) {
+    EXPECT_EQ(par_of(*rows, "1S"), (nlohmann::json{{"boards", 1}, {"imps", 0}}));
+    EXPECT_EQ(par_of(*rows, "3N"), (nlohmann::json{{"boards", 1}, {"imps", -18}}));
+    EXPECT_EQ(par_of(*rows, "1H"), (nlohmann::json{{"boards", 1}, {"imps", -14}}));
+    EXPECT_EQ(par_of(*rows, "2C"), (nlohmann::json{{"boards", 0}, {"imps", 0}}));
+  }
+  EXPECT_EQ(report["trees"][1]["dealer"], "partner");
+#ifndef _WIN32
+  // The report as the schema describes it.
+  dir.write("r.json", folder.written["r"]);
+  const std::string command =
+      cat({"python3 '", DRAVENOR_SOURCE_DIR, "/tests/check_json_schema.py' '", DRAVENOR_SOURCE_DIR,
+           "/docs/report-json.schema.json' '", (dir / "r.json").string(), "'"});
+  const int checked = std::system(command.c_str());
+  if (!WIFEXITED(checked) || WEXITSTATUS(checked) != 77) {
+    EXPECT_EQ(checked, 0);
+  }
+#endif
+
+  // Every other figure is the report's without the analysis.
+  const std::string with_csv = csv;
+  ReportOptions plain = options;
+  plain.boards_path = (dir / "plain.csv").string();
+  const nlohmann::json alone = nlohmann::json::parse(report_text(folder, sam(), plain));
+  EXPECT_EQ(without_dd(report), alone);
+
+  // The second run solves nothing and gives the same report.
+  EngineAnalysis again(dd_options);
+  ASSERT_TRUE(run(options, again, quiet()).ok());
+  EXPECT_EQ(again.counts().tables_solved + again.counts().leads_solved, 0u);
+  EXPECT_EQ(again.counts().tables_from_cache, 2u);
+  EXPECT_EQ(again.counts().leads_from_cache, 3u);
+  EXPECT_EQ(nlohmann::json::parse(folder.written["r"]), report);
+  EXPECT_EQ(slurp(dir / "b.csv"), with_csv);
+}
+
+TEST_F(DdAnalysisRun, TheTextReportNeverChanges) {
+  const std::string plain = report_text(folder, sam());
+  EngineAnalysis analysis(dd_options);
+  ReportOptions options;
+  options.boards_path = (dir / "b.csv").string();  // which the analysis is for
+  ASSERT_TRUE(run(options, analysis, quiet()).ok());
+  EXPECT_EQ(analysis.counts().tables_solved, 2u);
+  EXPECT_EQ(folder.written["r"], plain);
+  // Without an HTML or JSON report or an export, nothing is solved.
+  ASSERT_TRUE(run({}, analysis, quiet()).ok());
+  EXPECT_EQ(folder.written["r"], plain);
+  ReportOptions text_only;
+  text_only.double_dummy = &analysis;
+  EXPECT_FALSE(wants_double_dummy(text_only));
+}
+
+// Cancels once `after` deals are solved.
+class CancellingObserver : public RunObserver {
+ public:
+  explicit CancellingObserver(std::size_t after) : after_(after) {}
+  void dd_progress(std::size_t solved, std::size_t) override { solved_ = solved; }
+  bool cancelled() override { return solved_ >= after_; }
+
+ private:
+  std::size_t after_;
+  std::size_t solved_ = 0;
+};
+
+TEST_F(DdAnalysisRun, ACancelFailsTheRunAndKeepsWhatWasSolved) {
+  dd_options.solver.table_batch = 1;  // a deal a batch
+  EngineAnalysis analysis(dd_options);
+  ReportOptions options;
+  options.format = ReportFormat::kJson;
+  options.boards_path = (dir / "b.csv").string();
+  CancellingObserver observer(1);
+  const Status status = run(options, analysis, observer);
+  EXPECT_EQ(status.code(), Status::Code::kCancelled) << status.ToString();
+  EXPECT_EQ(folder.written.count("r"), 0u);              // no report
+  EXPECT_FALSE(std::filesystem::exists(dir / "b.csv"));  // no export
+
+  EngineAnalysis again(dd_options);
+  ASSERT_TRUE(run(options, again, quiet()).ok());
+  EXPECT_EQ(again.counts().tables_from_cache, 1u);
+  EXPECT_EQ(again.counts().tables_solved, 1u);
+}
+
+TEST(DdAnalysisGate, SaysWhenTheBuildHasNoSolver) {
+  const Status status = double_dummy_availability();
+  if (DoubleDummySolver::availability().ok() && DdCache::available()) {
+    EXPECT_TRUE(status.ok());
+  } else {
+    EXPECT_EQ(status.message(), kDoubleDummyUnavailable);
+    // And the analysis fails before reading anything of the records.
+    EngineAnalysis analysis({});
+    DdResults results;
+    EXPECT_EQ(analysis.analyse(BoardRecords(), quiet(), results).message(),
+              kDoubleDummyUnavailable);
+  }
+}
+
+}  // namespace
+}  // namespace dravenor
