@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "dd_analysis.h"
 #include "test_support.h"
 #include "text_encoding.h"
 #include "version.h"
@@ -26,6 +27,8 @@ struct CliRun {
   std::string out;
   std::string err;
 };
+
+bool double_dummy_available_here() { return double_dummy_availability().ok(); }
 
 CliRun cli(const std::vector<std::string>& args) {
   std::ostringstream out, err;
@@ -184,6 +187,36 @@ TEST_F(CliFolder, TeamsAndSkippedFilesAreCountedApart) {
   EXPECT_NE(r.out.find("Stats for declaring:\n\t13.000000 total IMPS\n\t3 boards\n"),
             std::string::npos)
       << r.out;
+}
+
+TEST_F(CliFolder, DoubleDummyAnalysisSaysWhatItSolvedOrThatItIsNotInTheBuild) {
+  // --dd-cache needs --dd.
+  EXPECT_EQ(run({"--player", "sam", "--output", "-", "--dd-cache", path("c.sqlite3")}).code, 2);
+  dir.write("c.lin", testing::lin_text({{"4HS=", "3", "", "sam,tom,uma,vic", '1', "1H p 4H"}},
+                                       "IMP Pairs", {testing::kSomeDeal}));
+  const std::vector<std::string> args = {"--player", "sam",        "--output",       path("r.json"),
+                                         "--dd",     "--dd-cache", path("c.sqlite3")};
+  CliRun r = run(args);
+  if (double_dummy_available_here()) {
+    ASSERT_EQ(r.code, 0) << r.err;
+    // a.lin's boards have no deal: the one deal is c.lin's, its table and its lead (SA by West).
+    EXPECT_NE(r.err.find("dravenor-report: double dummy: 1 distinct deals, 0 results from the "
+                         "cache, 1 tables and 1 leads solved, cache " +
+                         path("c.sqlite3") + "\n"),
+              std::string::npos)
+        << r.err;
+    r = run(args);
+    EXPECT_NE(r.err.find(": double dummy: 1 distinct deals, 2 results from the cache, 0 tables "
+                         "and 0 leads solved"),
+              std::string::npos)
+        << r.err;
+    // No bar where standard error is no terminal.
+    EXPECT_EQ(r.err.find('\r'), std::string::npos);
+  } else {
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err, "dravenor-report: double-dummy analysis is not available in this build\n");
+    EXPECT_FALSE(fs::exists(path("r.json")));
+  }
 }
 
 TEST_F(CliFolder, ListPlayersNeedsOnlyTheFolder) {
