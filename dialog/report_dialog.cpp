@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "ascii.h"
+#include "dd_analysis.h"
 #include "folder_run.h"
 #include "rendering.h"
 
@@ -72,6 +73,7 @@ std::optional<ReportRequest> check_fields(const DialogFields& fields, DialogView
   request.options.skip_bad = fields.skip_bad;
   request.options.recursive = fields.recursive;
   if (fields.export_boards) request.options.boards_path = boards_path(request.output_path);
+  request.double_dummy = fields.double_dummy;
   return request;
 }
 
@@ -99,11 +101,22 @@ Status run_report(const ReportRequest& request, FileSystem& files, RunObserver& 
                          observer, request.options, summary);
 }
 
-DialogRun::DialogRun(ReportRequest request, Progress on_progress)
-    : request_(std::move(request)), on_progress_(std::move(on_progress)) {}
+DialogRun::DialogRun(ReportRequest request, Progress on_progress, Progress on_dd_progress)
+    : request_(std::move(request)),
+      on_progress_(std::move(on_progress)),
+      on_dd_progress_(std::move(on_dd_progress)) {}
+
+DialogRun::~DialogRun() = default;
 
 Status DialogRun::generate() {
   summary_ = RunSummary();
+  if (request_.double_dummy) {
+    // Said before anything is read.
+    const Status available = double_dummy_availability();
+    if (!available.ok()) return available;
+    analysis_ = std::make_unique<EngineAnalysis>(DdAnalysisOptions{request_.dd_cache_path, {}});
+    request_.options.double_dummy = analysis_.get();
+  }
   // Refused at once rather than after every file is read.
   if (!files_.output_folder_exists(request_.output_path)) {
     return Status::Error(Status::Code::kIoError, request_.output_path, kCannotOpenOutput);
@@ -130,6 +143,10 @@ void DialogRun::notice(const std::string& text, const std::string& title) {
 
 void DialogRun::progress(std::size_t files_read, std::size_t files_total) {
   if (on_progress_) on_progress_(files_read, files_total);
+}
+
+void DialogRun::dd_progress(std::size_t solved, std::size_t total) {
+  if (on_dd_progress_) on_dd_progress_(solved, total);
 }
 
 void DialogRun::show_outcome(const Status& result, DialogView& view) {

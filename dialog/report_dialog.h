@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -34,6 +35,8 @@ struct DialogFields {
   bool skip_bad = false;       // "Skip broken files"
   bool recursive = false;      // "Include subfolders"
   bool export_boards = false;  // "Export boards": every counted board beside the report, as CSV
+  // "Double-dummy analysis": the HTML and JSON reports and the export gain its figures.
+  bool double_dummy = false;
 };
 
 // What one "Generate Report" hands the report.
@@ -43,7 +46,9 @@ struct ReportRequest {
   // already taken in the LIN folder.
   std::string output_path;
   Players players;
-  ReportOptions options;  // the format chosen by the report file's extension, the check boxes
+  ReportOptions options;      // the format chosen by the report file's extension, the check boxes
+  bool double_dummy = false;  // the run analyses double dummy (DialogRun gives the analysis)
+  std::string dd_cache_path;  // its cache; empty for default_dd_cache_path()
 };
 
 // What a dialog shows and does on this unit's behalf. Every call comes on the window's thread.
@@ -106,7 +111,11 @@ class DialogRun : public RunObserver {
   // Told the files read and the files in all, on the thread that runs the report.
   using Progress = std::function<void(std::size_t files_read, std::size_t files_total)>;
 
-  explicit DialogRun(ReportRequest request, Progress on_progress = {});
+  // `on_dd_progress`, where given, is told the deals of a double-dummy analysis solved and the
+  // deals to solve, on the same thread.
+  explicit DialogRun(ReportRequest request, Progress on_progress = {},
+                     Progress on_dd_progress = {});
+  ~DialogRun() override;
 
   const ReportRequest& request() const { return request_; }
   FileSystem& files() { return files_; }
@@ -131,6 +140,7 @@ class DialogRun : public RunObserver {
   // RunObserver: notices kept (from any thread) once each, progress passed on, the cancel flag.
   void notice(const std::string& text, const std::string& title) override;
   void progress(std::size_t files_read, std::size_t files_total) override;
+  void dd_progress(std::size_t solved, std::size_t total) override;
   bool cancelled() override { return cancelled_.load(); }
 
  private:
@@ -139,6 +149,8 @@ class DialogRun : public RunObserver {
   ReportRequest request_;
   SystemFileSystem files_;
   Progress on_progress_;
+  Progress on_dd_progress_;
+  std::unique_ptr<DoubleDummyAnalysis> analysis_;  // where the request asks for one
   std::atomic<bool> cancelled_{false};
   std::mutex mutex_;
   std::vector<Notice> notices_;

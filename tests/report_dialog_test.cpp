@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "dd_analysis.h"
 #include "test_support.h"
 
 namespace dravenor {
@@ -126,7 +127,7 @@ TEST(CheckFields, ExportBoardsPutsTheBoardsBesideTheReport) {
 // A run whose outcome is given, to see the boxes it brings.
 class Outcome : public ::testing::Test {
  protected:
-  DialogRun run{{"/lin", "/lin/r.txt", "sam", "", "", "", {}}};
+  DialogRun run{{"/lin", "/lin/r.txt", "sam", "", "", "", {}, false, {}}};
   FakeView view;
 };
 
@@ -288,6 +289,30 @@ TEST_F(Run, CheckBoxesCountTeamMatchesSkipBrokenFilesReadSubfoldersAndWarn) {
   fields.teams = fields.skip_bad = fields.recursive = false;
   DialogRun strict(*check_fields(fields, view));
   EXPECT_EQ(strict.generate().message(), "starting board number not 1 for c.lin");
+}
+
+TEST_F(Run, DoubleDummyAnalysisMovesTheBarByTheDealsSolved) {
+  FakeView view;
+  DialogFields fields{lin.path().string(), "r.json", "sam", "", "", ""};
+  fields.double_dummy = true;
+  std::optional<ReportRequest> request = check_fields(fields, view);
+  ASSERT_TRUE(request);
+  EXPECT_TRUE(request->double_dummy);
+  request->dd_cache_path = (expected / "dd.sqlite3").string();
+  std::vector<std::pair<std::size_t, std::size_t>> deals;
+  DialogRun run(*request, {},
+                [&](std::size_t solved, std::size_t total) { deals.emplace_back(solved, total); });
+  const Status result = run.generate();
+  if (!double_dummy_availability().ok()) {
+    // The box says why, and nothing was read or written.
+    EXPECT_EQ(result.message(), kDoubleDummyUnavailable);
+    EXPECT_FALSE(fs::exists(lin / "r.json"));
+    return;
+  }
+  ASSERT_TRUE(result.ok()) << result.ToString();
+  // a.lin's one deal.
+  EXPECT_EQ(deals, (std::vector<std::pair<std::size_t, std::size_t>>{{0, 1}, {1, 1}}));
+  EXPECT_NE(testing::slurp(lin / "r.json").find("\"double_dummy\""), std::string::npos);
 }
 
 TEST_F(Run, AReportWhoseFolderIsMissingIsRefusedBeforeAnyFileIsRead) {

@@ -95,6 +95,7 @@ CdravenorDlg::CdravenorDlg(QWidget* parent)
   m_selectOutputButton =
       addButton(this, du, "selectOutputButton", "Select...", QRect(271, 60, 50, 14));
   m_exportCheck = addCheckBox(this, du, "exportCheck", "Export boards", QRect(327, 62, 90, 10));
+  m_ddCheck = addCheckBox(this, du, "ddCheck", "Double-dummy analysis", QRect(327, 76, 99, 10));
   addLabel(this, du, "Player's name (required)", QRect(18, 92, 86, 8));
   m_playerEdit = addEdit(this, du, "playerEdit", QRect(111, 90, 61, 14));
   addLabel(this, du, "Partner's name (optional)", QRect(18, 111, 86, 8));
@@ -110,11 +111,11 @@ CdravenorDlg::CdravenorDlg(QWidget* parent)
   m_recursiveCheck =
       addCheckBox(this, du, "recursiveCheck", "Include subfolders", QRect(18, 196, 120, 10));
 
-  QWidget* tabOrder[] = {m_generateButton,        m_quitButton,     m_linDirectoryEdit,
-                         m_selectDirectoryButton, m_outputFileEdit, m_selectOutputButton,
-                         m_exportCheck,           m_playerEdit,     m_partnerEdit,
-                         m_opponent1Edit,         m_opponent2Edit,  m_teamsCheck,
-                         m_skipBadCheck,          m_recursiveCheck};
+  QWidget* tabOrder[] = {
+      m_generateButton, m_quitButton,         m_linDirectoryEdit, m_selectDirectoryButton,
+      m_outputFileEdit, m_selectOutputButton, m_exportCheck,      m_ddCheck,
+      m_playerEdit,     m_partnerEdit,        m_opponent1Edit,    m_opponent2Edit,
+      m_teamsCheck,     m_skipBadCheck,       m_recursiveCheck};
   for (std::size_t i = 1; i < std::size(tabOrder); ++i) {
     setTabOrder(tabOrder[i - 1], tabOrder[i]);
   }
@@ -161,6 +162,7 @@ void CdravenorDlg::OnInitDialog() {
   m_skipBadCheck->setChecked(boxes.skipBad);
   m_recursiveCheck->setChecked(boxes.recursive);
   m_exportCheck->setChecked(boxes.exportBoards);
+  m_ddCheck->setChecked(boxes.doubleDummy);
   if (load_lin_directory(directory) && !directory.isEmpty()) {
     m_linDirectoryEdit->setText(directory);
   }
@@ -225,8 +227,8 @@ void CdravenorDlg::open_report(const std::string& path) { openReport(pathFromTex
 
 void CdravenorDlg::remember(const dravenor::DialogFields& fields) {
   const bool folder = save_lin_directory(pathFromText(fields.lin_directory));
-  const bool boxes =
-      save_check_boxes({fields.teams, fields.skip_bad, fields.recursive, fields.export_boards});
+  const bool boxes = save_check_boxes(
+      {fields.teams, fields.skip_bad, fields.recursive, fields.export_boards, fields.double_dummy});
   const bool names = save_names({nameFromText(fields.player), nameFromText(fields.partner)});
   if (!folder || !boxes || !names) {
     showMessage(QString::fromLatin1(kLinDirectoryNotStored), QStringLiteral("ERROR"));
@@ -278,21 +280,30 @@ void CdravenorDlg::OnGenerateReport() {
   m_opponent2 = m_opponent2Edit->text();
 
   const dravenor::DialogFields fields{
-      pathText(m_linDirectory),  pathText(m_outputFile),      nameText(m_player),
-      nameText(m_partner),       nameText(m_opponent1),       nameText(m_opponent2),
-      m_teamsCheck->isChecked(), m_skipBadCheck->isChecked(), m_recursiveCheck->isChecked(),
-      m_exportCheck->isChecked()};
+      pathText(m_linDirectory),   pathText(m_outputFile),      nameText(m_player),
+      nameText(m_partner),        nameText(m_opponent1),       nameText(m_opponent2),
+      m_teamsCheck->isChecked(),  m_skipBadCheck->isChecked(), m_recursiveCheck->isChecked(),
+      m_exportCheck->isChecked(), m_ddCheck->isChecked()};
   std::optional<dravenor::ReportRequest> request = dravenor::check_fields(fields, *this);
   if (!request) return;
 
   // The count comes on the report's thread; the bar is set on the window's.
   m_run = std::make_unique<dravenor::DialogRun>(
-      std::move(*request), [this](std::size_t filesRead, std::size_t filesTotal) {
+      std::move(*request),
+      [this](std::size_t filesRead, std::size_t filesTotal) {
         QMetaObject::invokeMethod(
             this,
             [this, filesRead, filesTotal] {
               OnReportProgress(static_cast<qsizetype>(filesRead),
                                static_cast<qsizetype>(filesTotal));
+            },
+            Qt::QueuedConnection);
+      },
+      [this](std::size_t solved, std::size_t total) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, solved, total] {
+              OnDdProgress(static_cast<qsizetype>(solved), static_cast<qsizetype>(total));
             },
             Qt::QueuedConnection);
       });
@@ -306,6 +317,13 @@ void CdravenorDlg::OnReportProgress(qsizetype filesRead, qsizetype filesTotal) {
   if (!isRunning()) return;
   m_progressBar->setRange(0, static_cast<int>(filesTotal));
   m_progressBar->setValue(static_cast<int>(filesRead));
+}
+
+void CdravenorDlg::OnDdProgress(qsizetype solved, qsizetype total) {
+  if (!isRunning()) return;
+  m_progressBar->setFormat(QStringLiteral("%v of %m deals solved double dummy"));
+  m_progressBar->setRange(0, static_cast<int>(total));
+  m_progressBar->setValue(static_cast<int>(solved));
 }
 
 void CdravenorDlg::OnReportFinished() {
@@ -327,9 +345,11 @@ void CdravenorDlg::setRunning(bool running) {
   for (QWidget* w : std::initializer_list<QWidget*>{
            m_generateButton, m_quitButton, m_linDirectoryEdit, m_selectDirectoryButton,
            m_outputFileEdit, m_selectOutputButton, m_playerEdit, m_partnerEdit, m_opponent1Edit,
-           m_opponent2Edit, m_teamsCheck, m_skipBadCheck, m_recursiveCheck, m_exportCheck}) {
+           m_opponent2Edit, m_teamsCheck, m_skipBadCheck, m_recursiveCheck, m_exportCheck,
+           m_ddCheck}) {
     w->setEnabled(!running);
   }
+  m_progressBar->setFormat(QStringLiteral("%v of %m LIN files read"));
   // Until the first count arrives the bar shows that work is going on.
   m_progressBar->setRange(0, 0);
   m_progressBar->setVisible(running);

@@ -62,6 +62,8 @@ class CdravenorDlg : public QDialog, private dravenor::DialogView {
   void OnSelectOutputFile();
   void OnGenerateReport();
   void OnReportProgress(qsizetype filesRead, qsizetype filesTotal);
+  // The deals of a double-dummy analysis solved, of how many; the bar says so.
+  void OnDdProgress(qsizetype solved, qsizetype total);
   void OnReportFinished();
   void setRunning(bool running);
 
@@ -87,6 +89,7 @@ class CdravenorDlg : public QDialog, private dravenor::DialogView {
   QCheckBox* m_skipBadCheck = nullptr;
   QCheckBox* m_recursiveCheck = nullptr;
   QCheckBox* m_exportCheck = nullptr;
+  QCheckBox* m_ddCheck = nullptr;
   QProgressBar* m_progressBar = nullptr;
 
   QString m_linDirectory;

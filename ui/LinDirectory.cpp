@@ -18,6 +18,7 @@ const char* const kTeamsKey = "count_team_matches";
 const char* const kSkipBadKey = "skip_broken_files";
 const char* const kRecursiveKey = "include_subfolders";
 const char* const kExportKey = "export_boards";
+const char* const kDoubleDummyKey = "double_dummy";
 
 // The names, beside them; as long as the name fields take.
 const char* const kPlayerKey = "player_name";
@@ -46,6 +47,7 @@ CheckBoxes load_check_boxes() {
   boxes.skipBad = store.value(QLatin1String(kSkipBadKey), false).toBool();
   boxes.recursive = store.value(QLatin1String(kRecursiveKey), false).toBool();
   boxes.exportBoards = store.value(QLatin1String(kExportKey), false).toBool();
+  boxes.doubleDummy = store.value(QLatin1String(kDoubleDummyKey), false).toBool();
   return boxes;
 }
 
@@ -55,6 +57,7 @@ bool save_check_boxes(const CheckBoxes& boxes) {
   store.setValue(QLatin1String(kSkipBadKey), boxes.skipBad);
   store.setValue(QLatin1String(kRecursiveKey), boxes.recursive);
   store.setValue(QLatin1String(kExportKey), boxes.exportBoards);
+  store.setValue(QLatin1String(kDoubleDummyKey), boxes.doubleDummy);
   store.sync();
   return store.status() == QSettings::NoError;
 }

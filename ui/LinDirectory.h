@@ -24,6 +24,7 @@ struct CheckBoxes {
   bool skipBad = false;
   bool recursive = false;
   bool exportBoards = false;
+  bool doubleDummy = false;
 };
 CheckBoxes load_check_boxes();
 // Remembers `boxes`. False when the settings could not be written.

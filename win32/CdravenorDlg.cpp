@@ -35,7 +35,8 @@ const int kControls[] = {IDOK,
                          IDC_TEAMS,
                          IDC_SKIP_BAD,
                          IDC_RECURSIVE,
-                         IDC_EXPORT_BOARDS};
+                         IDC_EXPORT_BOARDS,
+                         IDC_DOUBLE_DUMMY};
 
 // The texts of the "Done!" box, handed to its dialog procedure.
 struct DoneTexts {
@@ -133,12 +134,14 @@ BOOL CdravenorDlg::OnInitDialog() {
   load_names(player, partner);
   SetDlgItemTextA(m_hWnd, IDC_PLAYER, player.c_str());
   SetDlgItemTextA(m_hWnd, IDC_PARTNER, partner.c_str());
-  bool teams = false, skip_bad = false, recursive = false, export_boards = false;
-  load_check_boxes(teams, skip_bad, recursive, export_boards);
+  bool teams = false, skip_bad = false, recursive = false, export_boards = false,
+       double_dummy = false;
+  load_check_boxes(teams, skip_bad, recursive, export_boards, double_dummy);
   CheckDlgButton(m_hWnd, IDC_TEAMS, teams ? BST_CHECKED : BST_UNCHECKED);
   CheckDlgButton(m_hWnd, IDC_SKIP_BAD, skip_bad ? BST_CHECKED : BST_UNCHECKED);
   CheckDlgButton(m_hWnd, IDC_RECURSIVE, recursive ? BST_CHECKED : BST_UNCHECKED);
   CheckDlgButton(m_hWnd, IDC_EXPORT_BOARDS, export_boards ? BST_CHECKED : BST_UNCHECKED);
+  CheckDlgButton(m_hWnd, IDC_DOUBLE_DUMMY, double_dummy ? BST_CHECKED : BST_UNCHECKED);
 
   // Not part of the template: shown below the check boxes only while a report runs.
   RECT bar = {16, 212, 16 + 305, 212 + 12};
@@ -222,15 +225,21 @@ void CdravenorDlg::OnGenerateReport() {
                                       IsDlgButtonChecked(m_hWnd, IDC_TEAMS) == BST_CHECKED,
                                       IsDlgButtonChecked(m_hWnd, IDC_SKIP_BAD) == BST_CHECKED,
                                       IsDlgButtonChecked(m_hWnd, IDC_RECURSIVE) == BST_CHECKED,
-                                      IsDlgButtonChecked(m_hWnd, IDC_EXPORT_BOARDS) == BST_CHECKED};
+                                      IsDlgButtonChecked(m_hWnd, IDC_EXPORT_BOARDS) == BST_CHECKED,
+                                      IsDlgButtonChecked(m_hWnd, IDC_DOUBLE_DUMMY) == BST_CHECKED};
   std::optional<dravenor::ReportRequest> request = dravenor::check_fields(fields, *this);
   if (!request) return;
 
   // The count and the end come on the report's thread and are posted to the window's.
   const HWND window = m_hWnd;
   m_run = std::make_unique<dravenor::DialogRun>(
-      std::move(*request), [window](std::size_t filesRead, std::size_t filesTotal) {
+      std::move(*request),
+      [window](std::size_t filesRead, std::size_t filesTotal) {
         PostMessageA(window, WM_REPORT_PROGRESS, filesRead, static_cast<LPARAM>(filesTotal));
+      },
+      // A double-dummy analysis moves the same bar, by the deals solved.
+      [window](std::size_t solved, std::size_t total) {
+        PostMessageA(window, WM_REPORT_PROGRESS, solved, static_cast<LPARAM>(total));
       });
   setRunning(true);
   m_worker = std::thread([this, window, run = m_run.get()] {
@@ -297,5 +306,6 @@ void CdravenorDlg::open_report(const std::string& path) {
 void CdravenorDlg::remember(const dravenor::DialogFields& fields) {
   save_lin_directory(fields.lin_directory);
   save_names(fields.player, fields.partner);
-  save_check_boxes(fields.teams, fields.skip_bad, fields.recursive, fields.export_boards);
+  save_check_boxes(fields.teams, fields.skip_bad, fields.recursive, fields.export_boards,
+                   fields.double_dummy);
 }

@@ -24,6 +24,7 @@ const char* const kTeamsValue = "count_team_matches";
 const char* const kSkipBadValue = "skip_broken_files";
 const char* const kRecursiveValue = "include_subfolders";
 const char* const kExportValue = "export_boards";
+const char* const kDoubleDummyValue = "double_dummy";
 const char* const kPlayerValue = "player_name";
 const char* const kPartnerValue = "partner_name";
 
@@ -123,24 +124,28 @@ void save_lin_directory(const std::string& text) {
   RegCloseKey(software);
 }
 
-void load_check_boxes(bool& teams, bool& skip_bad, bool& recursive, bool& export_boards) {
-  teams = skip_bad = recursive = export_boards = false;
+void load_check_boxes(bool& teams, bool& skip_bad, bool& recursive, bool& export_boards,
+                      bool& double_dummy) {
+  teams = skip_bad = recursive = export_boards = double_dummy = false;
   HKEY program = nullptr;
   if (!open_program_key(false, program)) return;
   teams = read_flag(program, kTeamsValue);
   skip_bad = read_flag(program, kSkipBadValue);
   recursive = read_flag(program, kRecursiveValue);
   export_boards = read_flag(program, kExportValue);
+  double_dummy = read_flag(program, kDoubleDummyValue);
   RegCloseKey(program);
 }
 
-void save_check_boxes(bool teams, bool skip_bad, bool recursive, bool export_boards) {
+void save_check_boxes(bool teams, bool skip_bad, bool recursive, bool export_boards,
+                      bool double_dummy) {
   HKEY program = nullptr;
   if (!open_program_key(true, program)) return;
   write_flag(program, kTeamsValue, teams);
   write_flag(program, kSkipBadValue, skip_bad);
   write_flag(program, kRecursiveValue, recursive);
   write_flag(program, kExportValue, export_boards);
+  write_flag(program, kDoubleDummyValue, double_dummy);
   RegCloseKey(program);
 }
 

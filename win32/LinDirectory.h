@@ -14,11 +14,13 @@ bool load_lin_directory(std::string& text);
 void save_lin_directory(const std::string& text);
 
 // The check boxes remembered beside the folder, as the DWORD values "count_team_matches",
-// "skip_broken_files", "include_subfolders" and "export_boards" of the key
+// "skip_broken_files", "include_subfolders", "export_boards" and "double_dummy" of the key
 // HKEY_CURRENT_USER\Software\Calderwick\velmora: off until first remembered. Saving creates the
 // keys that are missing and reports nothing.
-void load_check_boxes(bool& teams, bool& skip_bad, bool& recursive, bool& export_boards);
-void save_check_boxes(bool teams, bool skip_bad, bool recursive, bool export_boards);
+void load_check_boxes(bool& teams, bool& skip_bad, bool& recursive, bool& export_boards,
+                      bool& double_dummy);
+void save_check_boxes(bool teams, bool skip_bad, bool recursive, bool export_boards,
+                      bool double_dummy);
 
 // The player's and the partner's names remembered beside the folder, as the REG_SZ values
 // "player_name" and "partner_name" of the same key, in the ANSI code page: empty until first

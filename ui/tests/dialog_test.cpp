@@ -113,9 +113,9 @@ const char* const kEditNames[] = {"linDirectoryEdit", "outputFileEdit", "playerE
                                   "partnerEdit",      "opponent1Edit",  "opponent2Edit"};
 const char* const kControlNames[] = {
     "generateButton", "quitButton",         "linDirectoryEdit", "selectDirectoryButton",
-    "outputFileEdit", "selectOutputButton", "exportCheck",      "playerEdit",
-    "partnerEdit",    "opponent1Edit",      "opponent2Edit",    "teamsCheck",
-    "skipBadCheck",   "recursiveCheck"};
+    "outputFileEdit", "selectOutputButton", "exportCheck",      "ddCheck",
+    "playerEdit",     "partnerEdit",        "opponent1Edit",    "opponent2Edit",
+    "teamsCheck",     "skipBadCheck",       "recursiveCheck"};
 
 void fill(QWidget& dialog, const QStringList& texts) {
   for (int i = 0; i < texts.size(); ++i) edit(dialog, kEditNames[i])->setText(texts[i]);
@@ -163,11 +163,13 @@ QByteArray readFile(const QString& path) {
 struct Gate {
   QSemaphore entered;
   QSemaphore released;
+  dravenor::DialogRun* run = nullptr;  // the run held, once entered
 
   RunFunction holding(
       std::function<dravenor::Status(const ReportRequest&, dravenor::DialogRun&)> then) {
     return [this, then](const ReportRequest& request, dravenor::DialogRun& platform) {
       platform.progress(1, 3);
+      run = &platform;
       entered.release();
       released.acquire();
       return then(request, platform);
@@ -331,6 +333,9 @@ void DialogTest::checkBoxesRememberedAndHandedOn() {
     auto* skip = child<QCheckBox>(first, "skipBadCheck");
     auto* recursive = child<QCheckBox>(first, "recursiveCheck");
     auto* exporting = child<QCheckBox>(first, "exportCheck");
+    auto* dd = child<QCheckBox>(first, "ddCheck");
+    QCOMPARE(dd->text(), QString("Double-dummy analysis"));
+    QVERIFY(!dd->isChecked());
     QCOMPARE(teams->text(), QString("Count team matches"));
     QCOMPARE(skip->text(), QString("Skip broken files"));
     QCOMPARE(recursive->text(), QString("Include subfolders"));
@@ -342,12 +347,13 @@ void DialogTest::checkBoxesRememberedAndHandedOn() {
     bool ran = false;
     first.run = [&ran](const ReportRequest& request, dravenor::DialogRun&) {
       ran = request.options.teams && !request.options.skip_bad && request.options.recursive &&
-            request.options.boards_path == "/lin/r.csv";
+            request.options.boards_path == "/lin/r.csv" && request.double_dummy;
       return dravenor::Status::Ok();
     };
     QTest::mouseClick(teams, Qt::LeftButton);
     QTest::mouseClick(recursive, Qt::LeftButton);
     QTest::mouseClick(exporting, Qt::LeftButton);
+    QTest::mouseClick(dd, Qt::LeftButton);
     fill(first, {"/lin", "r.txt", "sam"});
     QTest::mouseClick(button(first, "generateButton"), Qt::LeftButton);
     QTRY_VERIFY(!first.isRunning());
@@ -358,6 +364,7 @@ void DialogTest::checkBoxesRememberedAndHandedOn() {
   QVERIFY(!child<QCheckBox>(second, "skipBadCheck")->isChecked());
   QVERIFY(child<QCheckBox>(second, "recursiveCheck")->isChecked());
   QVERIFY(child<QCheckBox>(second, "exportCheck")->isChecked());
+  QVERIFY(child<QCheckBox>(second, "ddCheck")->isChecked());
 }
 
 void DialogTest::longStoredFolderIgnored_data() {
@@ -542,6 +549,9 @@ void DialogTest::dialogDisabledWhileRunning() {
   QCOMPARE(enabledControls(dlg), QStringList());
   QVERIFY(progress->isVisible());
   QTRY_COMPARE(progress->text(), QString("1 of 3 LIN files read"));
+  // A double-dummy analysis counts its deals on the same bar.
+  gate.run->dd_progress(2, 5);
+  QTRY_COMPARE(progress->text(), QString("2 of 5 deals solved double dummy"));
   QTest::keyClick(&dlg, Qt::Key_Return);  // the default button is disabled: no second run
   QVERIFY(dlg.boxes.isEmpty());
 
@@ -695,6 +705,7 @@ void DialogTest::templateGeometry_data() {
   QTest::newRow("linDirectoryEdit") << "linDirectoryEdit" << QRect(15, 26, 253, 14);
   QTest::newRow("selectOutputButton") << "selectOutputButton" << QRect(271, 60, 50, 14);
   QTest::newRow("exportCheck") << "exportCheck" << QRect(327, 62, 90, 10);
+  QTest::newRow("ddCheck") << "ddCheck" << QRect(327, 76, 99, 10);
   QTest::newRow("opponent2Edit") << "opponent2Edit" << QRect(112, 146, 61, 14);
   // The check boxes below the template's controls, the progress bar below them.
   QTest::newRow("teamsCheck") << "teamsCheck" << QRect(18, 168, 120, 10);
