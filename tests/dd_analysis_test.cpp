@@ -9,12 +9,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <set>
 
 #include <nlohmann/json.hpp>
 
 #include "analyzer.h"
 #include "board_export.h"
 #include "dd_cache.h"
+#include "folder_run.h"
 #include "test_support.h"
 
 namespace dravenor {
@@ -292,6 +294,86 @@ TEST_F(DdAnalysisRun, ACancelFailsTheRunAndKeepsWhatWasSolved) {
   ASSERT_TRUE(run(options, again, quiet()).ok());
   EXPECT_EQ(again.counts().tables_from_cache, 1u);
   EXPECT_EQ(again.counts().tables_solved, 1u);
+}
+
+// The real team matches: the analysis of each board equals the library's own answers for that
+// board alone: its table, its lead, its par.
+TEST(DdAnalysisSamples, EachBoardEqualsTheLibrarysOwnAnswers) {
+  const std::string folder = DRAVENOR_SAMPLES_DIR;
+  if (!std::filesystem::is_directory(folder)) GTEST_SKIP() << folder << " is absent";
+  if (!double_dummy_availability().ok()) GTEST_SKIP() << kDoubleDummyUnavailable;
+  SystemFileSystem files;
+  ReportOptions options;
+  options.teams = options.skip_bad = true;
+  std::vector<NameCount> names;
+  ASSERT_TRUE(list_players(folder, files, quiet(), options, names).ok());
+  ASSERT_FALSE(names.empty());
+  Players players;
+  players.player = names[0].name;
+  FolderOptions reading;
+  reading.reading.teams = reading.reading.keep_records = true;
+  reading.skip_bad = true;
+  BoardSet g_files;
+  ASSERT_TRUE(read_folder(folder, players, files, quiet(), g_files, reading).ok());
+  // The first boards of at most 6 distinct deals, so that the test stays short.
+  BoardRecords& records = g_files.records;
+  std::set<std::array<std::uint8_t, 13>> deals;
+  std::size_t kept = 0;
+  for (; kept < records.boards.size(); ++kept) {
+    const BoardRecord& r = records.boards[kept];
+    if (r.deal_valid() && !deals.count(r.deal.packed) && deals.size() == 6) break;
+    if (r.deal_valid()) deals.insert(r.deal.packed);
+  }
+  records.boards.resize(kept);
+  ASSERT_GE(deals.size(), 4u);
+
+  TempDir dir;
+  EngineAnalysis analysis({(dir / "dd.sqlite3").string(), {}});
+  DdResults results;
+  ASSERT_TRUE(analysis.analyse(records, quiet(), results).ok());
+  ASSERT_EQ(results.boards.size(), kept);
+  DoubleDummySolver solver;
+  std::size_t leads = 0, pars = 0;
+  for (std::size_t i = 0; i < kept; ++i) {
+    SCOPED_TRACE(i);
+    const BoardRecord& r = records.boards[i];
+    const BoardDd& dd = results.boards[i];
+    if (!r.deal_valid()) {
+      EXPECT_EQ(dd.table, BoardDd::kNoTable);
+      EXPECT_FALSE(dd.has_par);
+      continue;
+    }
+    DdTable table;
+    ASSERT_TRUE(solver.solve_tables({&r.deal, 1}, {&table, 1}).ok());
+    ASSERT_NE(dd.table, BoardDd::kNoTable);
+    EXPECT_EQ(results.tables[dd.table], table.tricks);
+    if (r.dealer >= 0) {
+      ParResult par;
+      ASSERT_TRUE(
+          DoubleDummySolver::par(table, r.dealer, vulnerability_of(r.vulnerable), par).ok());
+      EXPECT_TRUE(dd.has_par);
+      EXPECT_EQ(dd.par_ns, par.ns_score);
+      ++pars;
+    }
+    if (!r.result.is_contract()) {
+      EXPECT_EQ(dd.tricks, -1);
+      continue;
+    }
+    EXPECT_EQ(dd.tricks, table.at(r.result.strain, r.result.declarer));
+    const LeadQuery lead{r.deal, static_cast<Strain>(dd_strain_index(r.result.strain)),
+                         r.result.declarer, r.lead};
+    if (r.lead == kNoCard || r.deal.owner(r.lead) != opening_leader(r.result.declarer)) {
+      EXPECT_EQ(dd.after_lead, -1);
+      continue;
+    }
+    std::int8_t after = -1;
+    ASSERT_TRUE(solver.solve_leads({&lead, 1}, {&after, 1}).ok());
+    EXPECT_EQ(dd.after_lead, after);
+    EXPECT_GE(after, dd.tricks);  // no lead gives declarer fewer tricks than the best one
+    ++leads;
+  }
+  EXPECT_GT(leads, 0u);
+  EXPECT_GT(pars, 0u);
 }
 
 TEST(DdAnalysisGate, SaysWhenTheBuildHasNoSolver) {
