@@ -27,7 +27,7 @@ struct ReportOptions {
   // Where every counted board goes as well, in the same run (".pbn" PBN, anything else CSV);
   // empty: nowhere.
   std::string boards_path;
-  bool recursive = false;        // the folders below the LIN folder are read too
+  bool recursive = false;  // the folders below the LIN folder are read too
 };
 
 // Renders the figures of `g_files` in `format`, handing the text to `sink` in pieces. The
