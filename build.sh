@@ -86,6 +86,19 @@ windows_sources() {
     local dds_tar
     dds_tar=$(ls "$fetched"/dds_*.orig.tar.* 2>/dev/null | head -n 1)
     [ -n "$dds_tar" ] || { echo "could not fetch dds's sources, see $dir/apt.log" >&2; return 1; }
+    # The tarball is compiled only when it is the one the source package's description names: apt
+    # checked the .dsc against the signed lists, the tarball's digest is checked against the .dsc.
+    local dds_dsc want=""
+    dds_dsc=$(ls "$fetched"/dds_*.dsc 2>/dev/null | head -n 1)
+    if [ -n "$dds_dsc" ]; then
+      want=$(awk -v f="$(basename "$dds_tar")" \
+        '/^Checksums-Sha256:/ { s = 1; next } /^[^ ]/ { s = 0 } s && $3 == f { print $1 }' "$dds_dsc")
+    fi
+    if [ -z "$want" ] || [ "$(sha256sum "$dds_tar" | cut -d ' ' -f 1)" != "$want" ]; then
+      echo "$dds_tar does not match the digest of its source package, see $dir/apt.log" >&2
+      rm -f "$dds_tar"
+      return 1
+    fi
     # The solver's code and licence only (the tarball also holds its documents and test hands).
     local source="$fetched/sqlite3-source"
     rm -rf "$dds" "$sqlite" "$source"
