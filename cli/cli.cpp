@@ -17,7 +17,7 @@
 #endif
 
 #include "analyzer.h"
-#include "dd_analysis.h"
+#include "double_dummy.h"
 #include "file_system.h"
 #include "run_observer.h"
 #include "text_encoding.h"
@@ -187,7 +187,15 @@ std::string files_read(const RunSummary& summary, const ReportOptions& options) 
 
 }  // namespace
 
-int run_cli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+bool asks_for_double_dummy(const std::vector<std::string>& args) {
+  for (const std::string& arg : args) {
+    if (arg == "--dd" || arg.rfind("--dd=", 0) == 0) return true;
+  }
+  return false;
+}
+
+int run_cli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+            const CliDoubleDummy* double_dummy) {
   CLI::App app{
       "Writes a statistics report about one player in the IMP pairs events (with --teams, the "
       "team matches too) of a folder of LIN hand-record files: IMPs won declaring and defending, "
@@ -200,7 +208,7 @@ int run_cli(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   std::vector<std::string> opponents;
   ReportOptions options;
   bool list = false, list_files_wanted = false, dd = false;
-  DdAnalysisOptions dd_options;
+  std::string dd_cache;
   app.add_option("--lin-dir", lin_dir, "Folder of the LIN files to read")->required();
   CLI::Option* player_option = app.add_option(
       "--player", players.player, "The player whose statistics are wanted (required for a report)");
@@ -227,7 +235,7 @@ int run_cli(const std::vector<std::string>& args, std::ostream& out, std::ostrea
       "Analyse every counted board double dummy: the HTML and JSON reports and the --boards "
       "export gain the tricks and par (the text report does not change); results are kept in "
       "a cache, so the next run solves only new deals. Ctrl-C stops it, keeping what was solved");
-  app.add_option("--dd-cache", dd_options.cache_path,
+  app.add_option("--dd-cache", dd_cache,
                  "The double-dummy cache file (default $XDG_CACHE_HOME/dravenor/dd.sqlite3, else "
                  "~/.cache/dravenor/dd.sqlite3; on Windows %LOCALAPPDATA%\\dravenor\\dd.sqlite3)")
       ->needs(dd_option);
@@ -283,7 +291,9 @@ int run_cli(const std::vector<std::string>& args, std::ostream& out, std::ostrea
 
   if (dd) {
     // Said before anything is read.
-    const Status available = double_dummy_availability();
+    const Status available =
+        double_dummy ? double_dummy->availability()
+                     : Status::Error(Status::Code::kBadInput, "", kDoubleDummyUnavailable);
     if (!available.ok()) {
       err << kProgram << ": " << available.message() << "\n";
       return 1;
@@ -323,10 +333,11 @@ int run_cli(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     return out ? 0 : 1;
   }
 
-  EngineAnalysis analysis(dd_options);
+  std::unique_ptr<DoubleDummyAnalysis> analysis;
   std::unique_ptr<InterruptGuard> interrupts;
   if (dd) {
-    options.double_dummy = &analysis;
+    analysis = double_dummy->make(dd_cache);
+    options.double_dummy = analysis.get();
     interrupts = std::make_unique<InterruptGuard>();
   }
   const Status status =
@@ -351,14 +362,8 @@ int run_cli(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   err << kProgram << ": wrote " << written_to << ": " << files_read(summary, options) << ", "
       << summary.boards_counted << " boards counted for "
       << for_screen(players.player, Screen::kTerminal) << "\n";
-  if (dd && wants_double_dummy(options)) {
-    const DdRunCounts& c = analysis.counts();
-    err << kProgram << ": double dummy: " << c.deals << " distinct deals, "
-        << c.tables_from_cache + c.leads_from_cache << " results from the cache, "
-        << c.tables_solved << " tables and " << c.leads_solved << " leads solved"
-        << (analysis.cache_used().empty() ? std::string(" (no cache)")
-                                          : ", cache " + analysis.cache_used())
-        << "\n";
+  if (dd && wants_double_dummy(options) && !analysis->run_summary().empty()) {
+    err << kProgram << ": double dummy: " << analysis->run_summary() << "\n";
   }
   return 0;
 }

@@ -44,6 +44,15 @@ DdRequest dd_request(const BoardRecords& records) {
   return request;
 }
 
+std::string EngineAnalysis::run_summary() const {
+  const DdRunCounts& c = counts_;
+  return std::to_string(c.deals) + " distinct deals, " +
+         std::to_string(c.tables_from_cache + c.leads_from_cache) + " results from the cache, " +
+         std::to_string(c.tables_solved) + " tables and " + std::to_string(c.leads_solved) +
+         " leads solved" +
+         (cache_used_.empty() ? std::string(" (no cache)") : ", cache " + cache_used_);
+}
+
 Status EngineAnalysis::analyse(const BoardRecords& records, RunObserver& observer,
                                DdResults& results) {
   results = DdResults();

@@ -36,6 +36,10 @@ class EngineAnalysis : public DoubleDummyAnalysis {
   // observer and the deals are solved without it.
   Status analyse(const BoardRecords& records, RunObserver& observer, DdResults& results) override;
 
+  // "120 distinct deals, 40 results from the cache, 100 tables and 80 leads solved, cache
+  // <path>" (or "(no cache)").
+  std::string run_summary() const override;
+
   // What the last analyse did.
   const DdRunCounts& counts() const { return counts_; }
   // The cache's path the last analyse used; empty when it ran without one.

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "bridge.h"
@@ -93,6 +94,8 @@ class DoubleDummyAnalysis {
   virtual ~DoubleDummyAnalysis() = default;
   virtual Status analyse(const BoardRecords& records, RunObserver& observer,
                          DdResults& results) = 0;
+  // What the last analyse did, in a line for the command line; empty when it says nothing.
+  virtual std::string run_summary() const { return {}; }
 };
 
 }  // namespace dravenor

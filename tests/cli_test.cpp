@@ -30,9 +30,9 @@ struct CliRun {
 
 bool double_dummy_available_here() { return double_dummy_availability().ok(); }
 
-CliRun cli(const std::vector<std::string>& args) {
+CliRun cli(const std::vector<std::string>& args, const CliDoubleDummy* dd = nullptr) {
   std::ostringstream out, err;
-  const int code = run_cli(args, out, err);
+  const int code = run_cli(args, out, err, dd);
   return {code, out.str(), err.str()};
 }
 
@@ -155,10 +155,10 @@ class CliFolder : public ::testing::Test {
               "pn|sam,tom,uma,vic,ann,bob,cy,dee|\nqx|o1|md|1|mb|1H|mb|p|mb|4H|\n");
     dir.write("c.lin", "vg|E,IMP Pairs,P,1,2|\nrs|3NN=|\n");
   }
-  CliRun run(std::vector<std::string> extra) {
+  CliRun run(std::vector<std::string> extra, const CliDoubleDummy* dd = nullptr) {
     std::vector<std::string> args = {"--lin-dir", dir.path().string()};
     args.insert(args.end(), extra.begin(), extra.end());
-    return cli(args);
+    return cli(args, dd);
   }
   std::string path(const char* name) const { return (dir / name).string(); }
 
@@ -196,7 +196,14 @@ TEST_F(CliFolder, DoubleDummyAnalysisSaysWhatItSolvedOrThatItIsNotInTheBuild) {
                                        "IMP Pairs", {testing::kSomeDeal}));
   const std::vector<std::string> args = {"--player", "sam",        "--output",       path("r.json"),
                                          "--dd",     "--dd-cache", path("c.sqlite3")};
+  // A program without the analysis says so before reading anything.
   CliRun r = run(args);
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.err, "dravenor-report: double-dummy analysis is not available in this build\n");
+  EXPECT_FALSE(fs::exists(path("r.json")));
+  EXPECT_TRUE(asks_for_double_dummy(args));
+  EXPECT_FALSE(asks_for_double_dummy({"--player", "sam", "--dd-cache", "x"}));
+  r = run(args, &engine_double_dummy());
   if (double_dummy_available_here()) {
     ASSERT_EQ(r.code, 0) << r.err;
     // a.lin's boards have no deal: the one deal is c.lin's, its table and its lead (SA by West).
@@ -205,7 +212,7 @@ TEST_F(CliFolder, DoubleDummyAnalysisSaysWhatItSolvedOrThatItIsNotInTheBuild) {
                          path("c.sqlite3") + "\n"),
               std::string::npos)
         << r.err;
-    r = run(args);
+    r = run(args, &engine_double_dummy());
     EXPECT_NE(r.err.find(": double dummy: 1 distinct deals, 2 results from the cache, 0 tables "
                          "and 0 leads solved"),
               std::string::npos)
@@ -215,7 +222,6 @@ TEST_F(CliFolder, DoubleDummyAnalysisSaysWhatItSolvedOrThatItIsNotInTheBuild) {
   } else {
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.err, "dravenor-report: double-dummy analysis is not available in this build\n");
-    EXPECT_FALSE(fs::exists(path("r.json")));
   }
 }
 
@@ -420,6 +426,16 @@ TEST(CliBinary, RunsAsARealProgram) {
             0);
   EXPECT_EQ(slurp(piped), golden);
   EXPECT_EQ(run_program(binary, {"--player", "sam"}, dir / "usage.txt"), 2);
+  // With --dd, the program with the solver runs in its place.
+  const fs::path json = dir / "report.json";
+  EXPECT_EQ(run_program(binary,
+                        {"--lin-dir", kClub, "--player", "sam", "--output", json.string(), "--dd",
+                         "--dd-cache", (dir / "dd.sqlite3").string()},
+                        dir / "dd.txt"),
+            double_dummy_availability().ok() ? 0 : 1);
+  if (double_dummy_availability().ok()) {
+    EXPECT_NE(slurp(json).find("\"double_dummy\""), std::string::npos);
+  }
 }
 
 }  // namespace
