@@ -95,7 +95,6 @@ CdravenorDlg::CdravenorDlg(QWidget* parent)
   m_selectOutputButton =
       addButton(this, du, "selectOutputButton", "Select...", QRect(271, 60, 50, 14));
   m_exportCheck = addCheckBox(this, du, "exportCheck", "Export boards", QRect(327, 62, 90, 10));
-  m_ddCheck = addCheckBox(this, du, "ddCheck", "Double-dummy analysis", QRect(327, 76, 99, 10));
   addLabel(this, du, "Player's name (required)", QRect(18, 92, 86, 8));
   m_playerEdit = addEdit(this, du, "playerEdit", QRect(111, 90, 61, 14));
   addLabel(this, du, "Partner's name (optional)", QRect(18, 111, 86, 8));
@@ -110,12 +109,13 @@ CdravenorDlg::CdravenorDlg(QWidget* parent)
       addCheckBox(this, du, "skipBadCheck", "Skip broken files", QRect(18, 182, 120, 10));
   m_recursiveCheck =
       addCheckBox(this, du, "recursiveCheck", "Include subfolders", QRect(18, 196, 120, 10));
+  m_ddCheck = addCheckBox(this, du, "ddCheck", "Double-dummy analysis", QRect(140, 196, 120, 10));
 
-  QWidget* tabOrder[] = {
-      m_generateButton, m_quitButton,         m_linDirectoryEdit, m_selectDirectoryButton,
-      m_outputFileEdit, m_selectOutputButton, m_exportCheck,      m_ddCheck,
-      m_playerEdit,     m_partnerEdit,        m_opponent1Edit,    m_opponent2Edit,
-      m_teamsCheck,     m_skipBadCheck,       m_recursiveCheck};
+  QWidget* tabOrder[] = {m_generateButton,        m_quitButton,     m_linDirectoryEdit,
+                         m_selectDirectoryButton, m_outputFileEdit, m_selectOutputButton,
+                         m_exportCheck,           m_playerEdit,     m_partnerEdit,
+                         m_opponent1Edit,         m_opponent2Edit,  m_teamsCheck,
+                         m_skipBadCheck,          m_recursiveCheck, m_ddCheck};
   for (std::size_t i = 1; i < std::size(tabOrder); ++i) {
     setTabOrder(tabOrder[i - 1], tabOrder[i]);
   }

@@ -113,9 +113,9 @@ const char* const kEditNames[] = {"linDirectoryEdit", "outputFileEdit", "playerE
                                   "partnerEdit",      "opponent1Edit",  "opponent2Edit"};
 const char* const kControlNames[] = {
     "generateButton", "quitButton",         "linDirectoryEdit", "selectDirectoryButton",
-    "outputFileEdit", "selectOutputButton", "exportCheck",      "ddCheck",
-    "playerEdit",     "partnerEdit",        "opponent1Edit",    "opponent2Edit",
-    "teamsCheck",     "skipBadCheck",       "recursiveCheck"};
+    "outputFileEdit", "selectOutputButton", "exportCheck",      "playerEdit",
+    "partnerEdit",    "opponent1Edit",      "opponent2Edit",    "teamsCheck",
+    "skipBadCheck",   "recursiveCheck",     "ddCheck"};
 
 void fill(QWidget& dialog, const QStringList& texts) {
   for (int i = 0; i < texts.size(); ++i) edit(dialog, kEditNames[i])->setText(texts[i]);
@@ -705,12 +705,12 @@ void DialogTest::templateGeometry_data() {
   QTest::newRow("linDirectoryEdit") << "linDirectoryEdit" << QRect(15, 26, 253, 14);
   QTest::newRow("selectOutputButton") << "selectOutputButton" << QRect(271, 60, 50, 14);
   QTest::newRow("exportCheck") << "exportCheck" << QRect(327, 62, 90, 10);
-  QTest::newRow("ddCheck") << "ddCheck" << QRect(327, 76, 99, 10);
   QTest::newRow("opponent2Edit") << "opponent2Edit" << QRect(112, 146, 61, 14);
   // The check boxes below the template's controls, the progress bar below them.
   QTest::newRow("teamsCheck") << "teamsCheck" << QRect(18, 168, 120, 10);
   QTest::newRow("skipBadCheck") << "skipBadCheck" << QRect(18, 182, 120, 10);
   QTest::newRow("recursiveCheck") << "recursiveCheck" << QRect(18, 196, 120, 10);
+  QTest::newRow("ddCheck") << "ddCheck" << QRect(140, 196, 120, 10);
   QTest::newRow("progressBar") << "progressBar" << QRect(16, 212, 305, 12);
   QTest::newRow("the dialog") << "" << QRect(0, 0, 433, 278);
 }
