@@ -90,6 +90,7 @@ Status EngineAnalysis::analyse(const BoardRecords& records, RunObserver& observe
 
   // Each distinct deal's table once, in the order first met.
   std::unordered_map<DdAnswers::DealKey, std::uint32_t, DdAnswers::KeyHash> table_of;
+  std::unordered_map<std::uint32_t, std::int32_t> par_of;  // by table, dealer, vulnerability
   results.boards.resize(records.boards.size());
   for (std::size_t i = 0; i < records.boards.size(); ++i) {
     const BoardRecord& r = records.boards[i];
@@ -110,11 +111,18 @@ Status EngineAnalysis::analyse(const BoardRecords& records, RunObserver& observe
       }
     }
     if (r.dealer >= 0 && r.dealer < 4) {
-      ParResult par;
-      status = DoubleDummySolver::par(*table, r.dealer, vulnerability_of(r.vulnerable), par);
-      if (!status.ok()) return status;
+      // Once per deal, dealer and vulnerability: the rooms of a match, a folder read twice.
+      const std::uint32_t key = dd.table * 16 + static_cast<std::uint32_t>(r.dealer) * 4 +
+                                static_cast<std::uint32_t>(r.vulnerable);
+      const auto [known, fresh] = par_of.try_emplace(key, 0);
+      if (fresh) {
+        ParResult par;
+        status = DoubleDummySolver::par(*table, r.dealer, vulnerability_of(r.vulnerable), par);
+        if (!status.ok()) return status;
+        known->second = par.ns_score;
+      }
       dd.has_par = true;
-      dd.par_ns = par.ns_score;
+      dd.par_ns = known->second;
     }
   }
   return Status::Ok();
