@@ -240,6 +240,19 @@ TEST_F(DdAnalysisRun, FiguresEqualTheLibrarysOwnAnswersAndTheCacheAnswersTheSeco
   const nlohmann::json alone = nlohmann::json::parse(report_text(folder, sam(), plain));
   EXPECT_EQ(without_dd(report), alone);
 
+  // The PBN export's tags: the tricks by declarer N, S, E, W, each in NT, S, H, D, C (the side
+  // of a suit's holder takes all 13 in it, the opening leader all 13 in no trump), and the par.
+  ReportOptions pbn = options;
+  pbn.boards_path = (dir / "b.pbn").string();
+  EngineAnalysis for_pbn(dd_options);
+  ASSERT_TRUE(run(pbn, for_pbn, quiet()).ok());
+  const std::string games = slurp(dir / "b.pbn");
+  EXPECT_NE(
+      games.find("[DoubleDummyTricks \"0d0d00d0d000d0d00d0d\"]\r\n[OptimumScore \"NS 1510\"]"),
+      std::string::npos)
+      << games;
+  EXPECT_NE(games.find("[OptimumScore \"NS 980\"]"), std::string::npos);
+
   // The second run solves nothing and gives the same report.
   EngineAnalysis again(dd_options);
   ASSERT_TRUE(run(options, again, quiet()).ok());
