@@ -20,14 +20,14 @@ namespace dravenor {
 struct ReportOptions {
   ReportFormat format = ReportFormat::kText;
   std::uint32_t min_boards = 1;  // the HTML tree leaves out nodes of fewer boards
-  unsigned threads = 0;          // readers working at once; 0 picks one per processor core
+  unsigned threads = 0;          // readers working at once; 0 picks one per processor it may use
   std::string made_at;           // when the report was made, as shown; empty: now, in UTC
   bool teams = false;            // team matches in the vugraph layout count (team_match.h)
   bool skip_bad = false;         // broken files are left out and listed instead of failing
   // Where every counted board goes as well, in the same run (".pbn" PBN, anything else CSV);
   // empty: nowhere.
   std::string boards_path;
-  bool recursive = false;        // the folders below the LIN folder are read too
+  bool recursive = false;  // the folders below the LIN folder are read too
 };
 
 // Renders the figures of `g_files` in `format`, handing the text to `sink` in pieces. The

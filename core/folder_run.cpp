@@ -4,12 +4,17 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <new>
 #include <thread>
 #include <utility>
 #include <vector>
+
+#ifdef __linux__
+#include <sched.h>
+#endif
 
 #include "ascii.h"
 #include "lin_file.h"
@@ -45,6 +50,52 @@ bool lin_name_less(const std::string& a, const std::string& b) {
 
 namespace {
 
+// The first eight bytes of `name` as lin_name_less orders them, ASCII letters upper-cased, as one
+// number: names whose numbers differ are in the order of their numbers (a name shorter than eight
+// bytes ends in zeros, which no name holds, so it comes before the longer names it begins).
+std::uint64_t order_key(const std::string& name) {
+  std::uint64_t key = 0;
+  const std::size_t n = std::min<std::size_t>(name.size(), 8);
+  for (std::size_t i = 0; i < 8; ++i) {
+    key = (key << 8) | (i < n ? static_cast<unsigned char>(ascii_upper(name[i])) : 0u);
+  }
+  return key;
+}
+
+// Sorts `names` with lin_name_less. Most names differ in their first eight bytes, so they are
+// sorted by those as numbers, and only names that agree there are compared whole.
+void sort_names(std::vector<std::string>& names) {
+  struct Keyed {
+    std::uint64_t key;
+    std::uint32_t index;
+  };
+  std::vector<Keyed> keyed(names.size());
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    keyed[i] = {order_key(names[i]), static_cast<std::uint32_t>(i)};
+  }
+  std::sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
+    if (a.key != b.key) return a.key < b.key;
+    return lin_name_less(names[a.index], names[b.index]);
+  });
+  std::vector<std::string> sorted;
+  sorted.reserve(names.size());
+  for (const Keyed& k : keyed) sorted.push_back(std::move(names[k.index]));
+  names = std::move(sorted);
+}
+
+// The processors this process may run on: those of its affinity mask where the platform tells
+// (`taskset -c 0` gives one), else the machine's.
+unsigned usable_processors() {
+#ifdef __linux__
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0) {
+    const int n = CPU_COUNT(&set);
+    if (n > 0) return static_cast<unsigned>(n);
+  }
+#endif
+  return std::max(1u, std::thread::hardware_concurrency());
+}
+
 // One file's part of the run, kept small: there is one for every file of the folder, and a
 // million boards come in some eighty thousand files.
 struct FileResult {
@@ -56,19 +107,19 @@ struct FileResult {
 // Reads and tallies one file. Nothing here throws but an allocation that the file is too large
 // for; the file is then named as unreadable.
 Status read_one(const std::string& folder, const std::string& name, const Players& players,
-                const ReadOptions& options, FileSystem& files, std::string& text, LinFile& file,
+                const ReadOptions& options, FileSystem& files, LinText& text, LinFile& file,
                 BoardSet& boards) {
   try {
     Status status = files.read_lin_file(folder, name, text);
     if (!status.ok()) return status;
-    status = read_lin(text, name, players, file, options);
+    status = read_lin(text.view(), name, players, file, options);
     const std::string path = files.lin_path(folder, name);
     if (!status.ok()) return status.WithFile(path);
     boards.add(file, path);
     return Status::Ok();
   } catch (const std::bad_alloc&) {
     file = LinFile();
-    text = std::string();
+    text.release();
     return cannot_read_lin(files.lin_path(folder, name));
   }
 }
@@ -95,7 +146,7 @@ Status read_all(const std::string& folder, const std::vector<std::string>& names
   constexpr std::size_t kMostAhead = 256;
 
   auto work = [&] {
-    std::string text;
+    LinText text;
     LinFile file;
     for (;;) {
       const std::size_t i = next.fetch_add(1);
@@ -200,14 +251,14 @@ Status read_folder(const std::string& lin_directory, const Players& players, Fil
   Status status = options.recursive ? files.list_lin_files_below(lin_directory, names, unreadable)
                                     : files.list_lin_files(lin_directory, names);
   if (!status.ok()) return status;
-  std::sort(names.begin(), names.end(), lin_name_less);
+  sort_names(names);
   std::sort(unreadable.begin(), unreadable.end(),
             [](const Status& a, const Status& b) { return lin_name_less(a.file(), b.file()); });
   if (!unreadable.empty() && !options.skip_bad) return unreadable.front();
   for (const Status& folder : unreadable)
     g_files.skipped.push_back({folder.file(), folder.message()});
   unsigned threads = options.threads;
-  if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
+  if (threads == 0) threads = usable_processors();
   threads =
       static_cast<unsigned>(std::min<std::size_t>(threads, std::max<std::size_t>(1, names.size())));
   status = read_all(lin_directory, names, players, options, files, observer, threads, g_files);
