@@ -23,31 +23,14 @@ constexpr char kStrainLetters[] = "CDHSN";
 }  // namespace
 
 Status parse_bid(std::string_view token, Bid& bid) {
-  bid = Bid();
-  std::size_t used = 1;
+  if (parse_call(token, bid)) return Status::Ok();
   const char first = token.empty() ? '\0' : token[0];
-  if (first >= '1' && first <= '7') {
-    bid.level = first - '0';
-    bid.strain = token.size() > 1 ? token[1] : '\0';
-    used = 2;
-  } else if (first == 'p') {
-    bid.pass = true;
-  } else if (first == 'd') {
-    bid.dbl = true;
-  } else if (first == 'r') {
-    bid.rdbl = true;
-  } else {
+  if ((first < '1' || first > '7') && first != 'p' && first != 'd' && first != 'r') {
     std::string t(token);
     return Status::Error(Status::Code::kBadInput, "", "unknown bid: " + t, "unknown bid", t);
   }
-  if (token.size() > used) {
-    if (token[used] != '!') {
-      return Status::Error(Status::Code::kBadInput, "", "Bix[index] != '!': " + std::string(token),
-                           "Error", "Bix[index] != '!'");
-    }
-    bid.alert = true;
-  }
-  return Status::Ok();
+  return Status::Error(Status::Code::kBadInput, "", "Bix[index] != '!': " + std::string(token),
+                       "Error", "Bix[index] != '!'");
 }
 
 Contract::Contract(std::string_view t, const std::string& file_name, Status& status) {
@@ -149,21 +132,23 @@ std::vector<std::string> Players::opponents() const {
 }
 
 Seat find_player_seat(const Players& players, const std::vector<std::string>& names) {
-  static const std::string kNobody;
-  const auto name = [&](int seat) -> const std::string& {
-    return seat < static_cast<int>(names.size()) ? names[seat] : kNobody;
-  };
+  std::array<std::string_view, 4> at_table;
+  for (std::size_t seat = 0; seat < 4 && seat < names.size(); ++seat) at_table[seat] = names[seat];
+  return seat_of_player(players, at_table);
+}
+
+Seat seat_of_player(const Players& players, const std::array<std::string_view, 4>& name) {
   // Every board of a folder comes here: same_text compares names of one length as bytes and
   // most others by their first bytes, allocating nothing.
   int i = 0;
-  while (i < 4 && !same_text(name(i), players.player)) ++i;
+  while (i < 4 && !same_text(name[i], players.player)) ++i;
   if (i == 4) return kNotAtTable;
-  if (!players.partner.empty() && !same_text(name((i + 2) % 4), players.partner)) {
+  if (!players.partner.empty() && !same_text(name[(i + 2) % 4], players.partner)) {
     return kNotAtTable;
   }
   for (const std::string* opponent : {&players.opponent1, &players.opponent2}) {
-    if (!opponent->empty() && !same_text(*opponent, name((i + 1) % 4)) &&
-        !same_text(*opponent, name((i + 3) % 4))) {
+    if (!opponent->empty() && !same_text(*opponent, name[(i + 1) % 4]) &&
+        !same_text(*opponent, name[(i + 3) % 4])) {
       return kNotAtTable;
     }
   }

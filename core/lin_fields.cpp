@@ -111,6 +111,21 @@ Seat dealer_from_digit(char digit) {
   }
 }
 
+void names_by_seat(std::string_view list, std::size_t first,
+                   std::array<std::string_view, 4>& names) {
+  static constexpr Seat kSeatOfName[4] = {kSouth, kWest, kNorth, kEast};
+  names = {};
+  std::size_t item = 0, from = 0;
+  while (item < first + 4) {
+    const std::size_t comma = list.find(',', from);
+    const std::size_t to = comma == std::string_view::npos ? list.size() : comma;
+    if (item >= first) names[kSeatOfName[item - first]] = list.substr(from, to - from);
+    if (comma == std::string_view::npos) break;
+    from = comma + 1;
+    ++item;
+  }
+}
+
 void names_by_seat(const std::vector<std::string_view>& items, std::size_t first,
                    std::vector<std::string>& names) {
   static constexpr Seat kSeatOfName[4] = {kSouth, kWest, kNorth, kEast};

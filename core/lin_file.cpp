@@ -1,7 +1,9 @@
 #include "lin_file.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <vector>
 
 #include "ascii.h"
 #include "lin_fields.h"
@@ -50,6 +52,9 @@ class FieldCursor {
     return false;
   }
 
+  // Moves past the next `n` bytes, which the caller has read.
+  void skip(std::size_t n) { p_ += n; }
+
   // The rest of the line from here.
   std::string_view rest() const {
     return std::string_view(p_, static_cast<std::size_t>(end_ - p_));
@@ -90,16 +95,64 @@ std::string_view board_digits(std::string_view id) {
 
 }  // namespace
 
+namespace {
+
+// The storage of the auctions of the records a thread read last, kept for the next file's: a
+// reading thread then allocates nothing for the auctions once its first files are read.
+thread_local std::vector<Auction> spare_auctions;
+
+// The failure of the call `token`, which the auction does not keep.
+Status bad_call(Auction& auction, std::string_view token, const std::string& file_name) {
+  auction.pop_back();
+  Bid bid;
+  return parse_bid(token, bid).WithFile(file_name);
+}
+
+// Empties `file` for the next reading, keeping the storage of its records, their auctions and
+// its texts.
+void start_over(LinFile& file) {
+  // A file of very many boards leaves no more than a few files' worth.
+  constexpr std::size_t kMostKept = 1024;
+  for (Contract& board : file.boards) {
+    if (spare_auctions.size() == kMostKept) break;
+    board.auction.clear();
+    spare_auctions.push_back(std::move(board.auction));
+  }
+  std::vector<Contract> boards = std::move(file.boards);
+  std::string file_name = std::move(file.file_name);
+  std::string event = std::move(file.event);
+  boards.clear();
+  file_name.clear();
+  event.clear();
+  file = LinFile();
+  file.boards = std::move(boards);
+  file.file_name = std::move(file_name);
+  file.event = std::move(event);
+}
+
+// A new record from the result token `item`, with a kept auction's storage.
+Status add_board(LinFile& file, std::string_view item, const std::string& file_name) {
+  Status status;
+  Contract& board = file.boards.emplace_back(item, file_name, status);
+  if (!spare_auctions.empty()) {
+    board.auction = std::move(spare_auctions.back());
+    spare_auctions.pop_back();
+  }
+  return status;
+}
+
+}  // namespace
+
 Status read_imp_pairs(std::string_view text, const std::string& file_name, const Players& players,
                       LinFile& file, const ReadOptions& options) {
-  file = LinFile();
+  start_over(file);
   file.file_name = file_name;
   std::size_t k = 0;  // the n-th `qx` line describes board n - 1
-  std::vector<std::string_view> fields;
   std::vector<std::string_view> items;
-  std::vector<std::string> names(4);
+  std::array<std::string_view, 4> names;
   const bool keep_names = options.keep_names || options.keep_records;
   std::vector<const char*> call_tags;
+  std::string_view fields[kLeadingFields];
 
   std::size_t pos = 0;
   while (pos < text.size()) {
@@ -109,19 +162,30 @@ Status read_imp_pairs(std::string_view text, const std::string& file_name, const
     pos = end + 1;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
 
+    // The tag is the line's first field that is not empty; almost every line begins with it.
+    FieldCursor cursor(line);
+    std::string_view tag;
+    if (line.size() >= 3 && line[2] == '|' && line[0] != '|' && line[1] != '|') {
+      tag = line.substr(0, 2);
+      cursor.skip(2);
+    } else if (!cursor.next(tag) || tag.size() != 2) {
+      continue;
+    }
+    const int code = tag_code(tag[0], tag[1]);
+    // pw, bn, pg and every other tag carry nothing the statistics use.
+    if (code != tag_code('q', 'x') && code != tag_code('v', 'g') && code != tag_code('r', 's') &&
+        code != tag_code('m', 'p')) {
+      continue;
+    }
     // Only the leading fields are taken apart here; a board line's calls are found by
     // skip_to_mb, which reads the rest of the line as the full split would.
-    FieldCursor cursor(line);
-    fields.clear();
-    for (std::string_view field; fields.size() < kLeadingFields && cursor.next(field);) {
-      fields.push_back(field);
-    }
-    if (fields.empty()) continue;
-    const std::string_view tag = fields[0];
-    const std::string_view value = fields.size() > 1 ? fields[1] : std::string_view();
-    if (tag.size() != 2) continue;
+    fields[0] = tag;
+    std::size_t count = 1;
+    const std::size_t wanted = code == tag_code('q', 'x') ? kLeadingFields : 2;
+    while (count < wanted && cursor.next(fields[count])) ++count;
+    const std::string_view value = count > 1 ? fields[1] : std::string_view();
 
-    if (tag == "vg") {
+    if (code == tag_code('v', 'g')) {
       split_fields(value, ",", items);
       if (items.size() < 5) return bad_line(file_name, "vg item size too small for " + file_name);
       file.event_kind = items[1];
@@ -132,7 +196,7 @@ Status read_imp_pairs(std::string_view text, const std::string& file_name, const
       file.num_boards = parse_int(items[4]);
       file.imp_pairs = true;
       file.event.assign(items[0]);
-    } else if (tag == "rs") {
+    } else if (code == tag_code('r', 's')) {
       split_fields(value, ",", items);
       if (static_cast<std::int64_t>(items.size()) != file.num_boards) {
         return bad_line(file_name, "rs size " + std::to_string(items.size()) +
@@ -140,11 +204,10 @@ Status read_imp_pairs(std::string_view text, const std::string& file_name, const
       }
       file.boards.reserve(file.boards.size() + items.size());
       for (std::string_view item : items) {
-        Status status;
-        file.boards.emplace_back(item, file_name, status);
+        Status status = add_board(file, item, file_name);
         if (!status.ok()) return status;
       }
-    } else if (tag == "mp") {
+    } else if (code == tag_code('m', 'p')) {
       split_fields_keep_empty(value, ",", items);
       const std::int64_t expected = 2 * std::int64_t{file.num_boards};
       if (static_cast<std::int64_t>(items.size()) != expected) {
@@ -164,52 +227,42 @@ Status read_imp_pairs(std::string_view text, const std::string& file_name, const
           imps = 0.0f;
         }
       }
-    } else if (tag == "qx") {
+    } else {
       if (k < file.boards.size()) {
         Contract& board = file.boards[k];
-        // The names come South, West, North, East; the list is kept in seat order.
-        if (fields.size() > 3) {
-          split_fields_keep_empty(fields[3], ",", items);
-        } else {
-          items.clear();
-        }
-        names_by_seat(items, 0, names);
-        board.player_seat = find_player_seat(players, names);
+        // The names come South, West, North, East; they are compared where they stand.
+        names_by_seat(count > 3 ? fields[3] : std::string_view(), 0, names);
+        board.player_seat = seat_of_player(players, names);
         if (keep_names) {
           file.names.resize(file.boards.size());
-          std::copy(names.begin(), names.end(), file.names[k].begin());
+          for (int seat = 0; seat < 4; ++seat) file.names[k][seat].assign(names[seat]);
         }
-        if (fields.size() > 6) {
+        if (count > 6) {
           const Seat dealer = dealer_from_digit(fields[6][0]);
           if (dealer != kNoDealer) board.dealer = dealer;
         }
-        if (fields.size() > 11) board.vulnerability = fields[11][0];
+        if (count > 11) board.vulnerability = fields[11][0];
         // Each field "mb" is followed by a call token; an "mb" that ends the line is ignored.
         std::string_view token;
         if (!options.keep_records) {
-          while (fields.size() == kLeadingFields && cursor.skip_to_mb() && cursor.next(token)) {
-            Bid bid;
-            Status status = parse_bid(token, bid);
-            if (!status.ok()) return status.WithFile(file_name);
-            board.auction.push_back(bid);
+          while (count == kLeadingFields && cursor.skip_to_mb() && cursor.next(token)) {
+            Bid& bid = board.auction.emplace_back();
+            if (!parse_call(token, bid)) return bad_call(board.auction, token, file_name);
           }
         } else {
           file.extras.resize(file.boards.size());
           BoardExtras& extras = file.extras[k];
-          extras.board.assign(board_digits(fields.size() > 1 ? fields[1] : std::string_view()));
-          if (fields.size() > 6)
-            extras.deal_valid = parse_lin_deal(fields[6].substr(1), extras.deal);
-          if (fields.size() == kLeadingFields) {
+          extras.board.assign(board_digits(count > 1 ? fields[1] : std::string_view()));
+          if (count > 6) extras.deal_valid = parse_lin_deal(fields[6].substr(1), extras.deal);
+          if (count == kLeadingFields) {
             // The calls as above, and where each call's tag stands, so that an explanation
             // (`an`) explains the call before it.
             const std::string_view rest = cursor.rest();
             call_tags.clear();
             while (cursor.skip_to_mb() && cursor.next(token)) {
               call_tags.push_back(cursor.tag_position());
-              Bid bid;
-              Status status = parse_bid(token, bid);
-              if (!status.ok()) return status.WithFile(file_name);
-              board.auction.push_back(bid);
+              Bid& bid = board.auction.emplace_back();
+              if (!parse_call(token, bid)) return bad_call(board.auction, token, file_name);
             }
             // A tag is a field between two '|'; its value is the text up to the next one.
             const auto value_after = [&](std::size_t at) {
@@ -251,7 +304,6 @@ Status read_imp_pairs(std::string_view text, const std::string& file_name, const
       }
       ++k;
     }
-    // pw, bn, pg and every other tag carry nothing the statistics use.
   }
   return Status::Ok();
 }
