@@ -82,7 +82,7 @@ Status generate_report(const std::string& lin_directory, const Players& players,
     folder.before_merge = [&board_export, keep](BoardSet& part) {
       board_export->add(part.records);
       if (!keep) {
-        part.records = BoardRecords();
+        part.records.clear();
       } else {
         part.records.play.clear();
         part.records.played.clear();

@@ -137,13 +137,26 @@ Status read_all(const std::string& folder, const std::vector<std::string>& names
   std::atomic<std::size_t> first_failure{n};
   std::atomic<bool> stop{false};
   std::mutex mutex;
-  std::condition_variable progressed;  // a file is done, or a reader has stopped
+  std::condition_variable progressed;  // files are done, or a reader waits or has stopped
   std::condition_variable room;        // files have been merged
   std::size_t workers_left = threads;
+  std::size_t readers_waiting = 0;  // for room
   std::atomic<std::size_t> merged_count{0};
   // The readers keep at most this many files ahead of the merge, so that the files waiting for
   // it stay few however slow the merge (the board export is written there).
   constexpr std::size_t kMostAhead = 256;
+  // The merge is woken for this many files at a time, not for each: waking a thread costs more
+  // than merging a file.
+  constexpr std::size_t kWakeEvery = 32;
+  // The parts the merge has emptied, for the readers to fill again: a run allocates no part per
+  // file, and no memory goes from one thread's allocator to another's.
+  std::vector<std::unique_ptr<BoardSet>> spare_parts;
+  std::mutex spare_mutex;
+
+  const auto wake_merge = [&] {
+    std::lock_guard<std::mutex> lock(mutex);
+    progressed.notify_one();
+  };
 
   auto work = [&] {
     LinText text;
@@ -153,18 +166,28 @@ Status read_all(const std::string& folder, const std::vector<std::string>& names
       if (i >= n || stop.load() || i > first_failure.load()) break;
       if (i >= merged_count.load() + kMostAhead) {
         std::unique_lock<std::mutex> lock(mutex);
+        ++readers_waiting;
+        progressed.notify_one();
         room.wait(lock, [&] {
           return i < merged_count.load() + kMostAhead || stop.load() || i > first_failure.load();
         });
+        --readers_waiting;
         if (stop.load() || i > first_failure.load()) break;
       }
       FileResult& r = results[i];
-      r.boards = std::make_unique<BoardSet>();
+      {
+        std::lock_guard<std::mutex> lock(spare_mutex);
+        if (!spare_parts.empty()) {
+          r.boards = std::move(spare_parts.back());
+          spare_parts.pop_back();
+        }
+      }
+      if (!r.boards) r.boards = std::make_unique<BoardSet>();
       Status status =
           read_one(folder, names[i], players, options.reading, files, text, file, *r.boards);
       if (!status.ok() && options.skip_bad && status.code() != Status::Code::kCancelled) {
         // The file is left out whole: nothing it brought is kept, and it is not counted.
-        *r.boards = BoardSet();
+        r.boards->clear();
         r.boards->skipped.push_back({status.file(), status.message()});
         if (options.list_files) r.boards->listed.push_back({names[i], kSkippedKind, 0});
         status = Status::Ok();
@@ -179,10 +202,7 @@ Status read_all(const std::string& folder, const std::vector<std::string>& names
       }
       r.ready.store(true, std::memory_order_release);
       done.fetch_add(1);
-      if (i == merged_count.load()) {
-        std::lock_guard<std::mutex> lock(mutex);
-        progressed.notify_one();
-      }
+      if ((i + 1) % kWakeEvery == 0 || r.failure) wake_merge();
     }
     std::lock_guard<std::mutex> lock(mutex);
     --workers_left;
@@ -193,17 +213,22 @@ Status read_all(const std::string& folder, const std::vector<std::string>& names
   // Once the first files are in, the rest is judged by them, so that nothing grows by doubling.
   const std::size_t judge_after = std::min<std::size_t>(n, 16);
   const auto merge_ready = [&] {
+    std::vector<std::unique_ptr<BoardSet>> emptied;
     for (; merged < n && results[merged].ready.load(std::memory_order_acquire); ++merged) {
-      if (results[merged].failure) return;
+      if (results[merged].failure) break;
       if (options.before_merge) options.before_merge(*results[merged].boards);
       all.append(std::move(*results[merged].boards));
-      results[merged].boards.reset();
+      emptied.push_back(std::move(results[merged].boards));
       if (merged + 1 == judge_after) all.expect_files(n);
       if ((merged + 1) % 64 == 0) {
         std::lock_guard<std::mutex> lock(mutex);
         merged_count.store(merged + 1);
         room.notify_all();
       }
+    }
+    {
+      std::lock_guard<std::mutex> lock(spare_mutex);
+      for (auto& part : emptied) spare_parts.push_back(std::move(part));
     }
     std::lock_guard<std::mutex> lock(mutex);
     merged_count.store(merged);
@@ -217,7 +242,10 @@ Status read_all(const std::string& folder, const std::vector<std::string>& names
     while (workers_left > 0) {
       progressed.wait_for(lock, std::chrono::milliseconds(25), [&] {
         const std::size_t m = merged_count.load();
-        return workers_left == 0 || (m < n && results[m].ready.load(std::memory_order_acquire));
+        if (workers_left == 0) return true;
+        if (m >= n || !results[m].ready.load(std::memory_order_acquire)) return false;
+        const std::size_t last = std::min(n, m + kWakeEvery) - 1;
+        return readers_waiting > 0 || results[last].ready.load(std::memory_order_acquire);
       });
       lock.unlock();
       merge_ready();
