@@ -172,19 +172,108 @@ class TreeWalk {
   }
 
   void tree(Role dealer_role) {
+    prefix_.clear();
+    // Never outgrown, so the nodes' views of the prefix stay valid while their children run.
+    prefix_.reserve(kTreeDepth);
+    if (!g_files_) {
+      // Without the boards behind the rows, the tree's boards are copied into a compact table
+      // of their own, which the walk reads in order.
+      compact_.clear();
+      global_.clear();
+      std::vector<std::uint32_t>& members = compact_children_[kTreeDepth];
+      members.clear();
+      for (std::size_t i = 0; i < boards_.size(); ++i) {
+        const CountedBoard& b = boards_[i];
+        if (b.dealer_role != dealer_role) continue;
+        Compact c;
+        c.imps = b.imps;
+        for (int k = 0; k < b.num_calls; ++k) c.calls[k] = b.calls[k] | Compact::kPresent;
+        members.push_back(static_cast<std::uint32_t>(compact_.size()));
+        compact_.push_back(c);
+        global_.push_back(static_cast<std::uint32_t>(i));
+      }
+      sink_.begin_tree(dealer_role);
+      visit_compact(dealer_role, kTreeDepth, members);
+      sink_.end_tree(dealer_role);
+      return;
+    }
     std::vector<std::uint32_t> members;
     for (std::size_t i = 0; i < boards_.size(); ++i) {
       if (boards_[i].dealer_role == dealer_role) members.push_back(static_cast<std::uint32_t>(i));
     }
-    prefix_.clear();
-    // Never outgrown, so the nodes' views of the prefix stay valid while their children run.
-    prefix_.reserve(kTreeDepth);
     sink_.begin_tree(dealer_role);
     visit(dealer_role, kTreeDepth, members);
     sink_.end_tree(dealer_role);
   }
 
  private:
+  // A board of the tree as the compact walk reads it: its IMPs and its calls, each with
+  // kPresent set, so that a zero ends the auction.
+  struct Compact {
+    static constexpr std::uint8_t kPresent = 0x40;
+    float imps = 0;
+    std::uint8_t calls[kTreeDepth] = {};
+  };
+
+  // visit for a sink that wants no boards, over `members` (indices into compact_): the same
+  // node, the same floats added in the same order. A node's members are tallied and counted
+  // for the children in one pass, and only the members of the children it descends into are
+  // grouped.
+  void visit_compact(Role dealer_role, int depth, std::span<const std::uint32_t> members) {
+    if (depth == 0) return;
+    const std::size_t k = prefix_.size();
+    TreeNode node;
+    node.prefix = prefix_;
+    node.dealer_role = dealer_role;
+    node.depth = depth;
+    std::uint32_t child_count[kNumCalls] = {};
+    for (std::uint32_t m : members) {
+      const Compact& b = compact_[m];
+      const std::uint8_t call = b.calls[k];
+      if (call == 0) continue;
+      CallIndex i = call & CountedBoard::kIndexMask;
+      if (call & CountedBoard::kOddStrain) {
+        i = convert_(global_[m], call & ~Compact::kPresent);
+      } else {
+        ++child_count[i];
+      }
+      node.call_imps[i] += b.imps;
+      node.call_count[i] += 1;
+    }
+    for (std::uint32_t count : node.call_count) node.total += count;
+    for (CallIndex c : prefix_) {
+      if (c < kPassIndex) node.first_row = c + 1;
+    }
+
+    sink_.begin_node(node);
+    if (depth > 1) {
+      // The members of each child followed down, in visiting order; a call with an odd strain
+      // matches no child.
+      std::uint32_t start[kNumCalls + 1] = {};
+      for (int i = 0; i < kNumCalls; ++i) {
+        start[i + 1] = start[i] + (node.descends(i) ? child_count[i] : 0);
+      }
+      std::vector<std::uint32_t>& grouped = compact_children_[k];
+      grouped.resize(start[kNumCalls]);
+      std::uint32_t next[kNumCalls];
+      std::copy(start, start + kNumCalls, next);
+      for (std::uint32_t m : members) {
+        const std::uint8_t call = compact_[m].calls[k];
+        if (call == 0 || (call & CountedBoard::kOddStrain)) continue;
+        const int i = call & CountedBoard::kIndexMask;
+        if (node.descends(i)) grouped[next[i]++] = m;
+      }
+      for (int i = 0; i < kNumCalls; ++i) {
+        if (!node.descends(i)) continue;
+        prefix_.push_back(i);
+        visit_compact(dealer_role, depth - 1,
+                      std::span<const std::uint32_t>(grouped).subspan(start[i], child_count[i]));
+        prefix_.pop_back();
+      }
+    }
+    sink_.end_node(node);
+  }
+
   // A call with an odd strain matches no child, since the children's calls are canonical; in
   // the rows (`with_odd`) it counts as the call it is converted to.
   void group(std::span<const std::uint32_t> members, std::size_t k, bool with_odd,
@@ -219,6 +308,9 @@ class TreeWalk {
   std::vector<RowBoards> rows_;  // by depth
   Children children_[kTreeDepth + 1];
   Children by_row_[kTreeDepth + 1];
+  std::vector<Compact> compact_;                                 // the compact walk's boards
+  std::vector<std::uint32_t> global_;                            // and their indices in boards_
+  std::vector<std::uint32_t> compact_children_[kTreeDepth + 1];  // by depth; the root's last
 };
 
 }  // namespace
