@@ -112,7 +112,21 @@ inline constexpr const char* kBadStrainTitle = "Bad strain in to_index.";
 
 // The call index of `bid`: 35 pass, 36 double, 37 redouble, otherwise (level - 1) * 5 plus the
 // strain offset, with `odd_strain` set for a strain other than C, D, H, S, N.
-IndexedCall to_index(const Bid& bid);
+inline IndexedCall to_index(const Bid& bid) {
+  if (bid.pass) return {kPassIndex, false};
+  if (bid.dbl) return {kDoubleIndex, false};
+  if (bid.rdbl) return {kRedoubleIndex, false};
+  int offset = -1;
+  switch (bid.strain) {
+    case 'C': offset = 0; break;
+    case 'D': offset = 1; break;
+    case 'H': offset = 2; break;
+    case 'S': offset = 3; break;
+    case 'N': offset = 4; break;
+    default: return {(bid.level - 1) * 5, true};
+  }
+  return {(bid.level - 1) * 5 + offset, false};
+}
 
 // The canonical call of an index 0..37; an index above 37 raises "Unknown bid index." and yields
 // a new Bid.

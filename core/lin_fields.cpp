@@ -115,14 +115,17 @@ void names_by_seat(std::string_view list, std::size_t first,
                    std::array<std::string_view, 4>& names) {
   static constexpr Seat kSeatOfName[4] = {kSouth, kWest, kNorth, kEast};
   names = {};
-  std::size_t item = 0, from = 0;
-  while (item < first + 4) {
-    const std::size_t comma = list.find(',', from);
-    const std::size_t to = comma == std::string_view::npos ? list.size() : comma;
-    if (item >= first) names[kSeatOfName[item - first]] = list.substr(from, to - from);
-    if (comma == std::string_view::npos) break;
-    from = comma + 1;
-    ++item;
+  // Names are a few letters long: a plain loop beats a library search for each comma.
+  const char* p = list.data();
+  const char* const end = p + list.size();
+  for (std::size_t item = 0; item < first + 4; ++item) {
+    const char* q = p;
+    while (q < end && *q != ',') ++q;
+    if (item >= first) {
+      names[kSeatOfName[item - first]] = std::string_view(p, static_cast<std::size_t>(q - p));
+    }
+    if (q == end) break;
+    p = q + 1;
   }
 }
 

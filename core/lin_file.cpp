@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -19,6 +21,25 @@ Status bad_line(const std::string& file_name, std::string message) {
 
 constexpr std::string_view kImpPairs = "IMP Pairs";
 
+// The first '|' from `p` on before `end`, or `end`. Eight bytes are looked at a time: a field
+// is mostly longer than a call to memchr is worth and shorter than its start-up.
+const char* find_bar(const char* p, const char* end) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  constexpr std::uint64_t kBars = kOnes * '|';
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; end - p >= 8; p += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, p, 8);
+      const std::uint64_t x = word ^ kBars;  // a zero byte where a '|' stands
+      // The lowest byte flagged is the first zero; flags above it may be false.
+      const std::uint64_t found = (x - kOnes) & ~x & (kOnes << 7);
+      if (found) return p + std::countr_zero(found) / 8;
+    }
+  }
+  while (p < end && *p != '|') ++p;
+  return p;
+}
+
 // The non-empty '|'-separated fields of a line, one after another.
 class FieldCursor {
  public:
@@ -28,7 +49,7 @@ class FieldCursor {
     while (p_ < end_ && *p_ == '|') ++p_;
     if (p_ == end_) return false;
     const char* start = p_;
-    while (p_ < end_ && *p_ != '|') ++p_;
+    p_ = find_bar(p_ + 1, end_);
     field = std::string_view(start, static_cast<std::size_t>(p_ - start));
     return true;
   }
@@ -37,6 +58,12 @@ class FieldCursor {
   // such field is left. Fields other than "mb" are passed over unread: the letter m is rare in
   // a board line, so the search skips most of the play record at library speed.
   bool skip_to_mb() {
+    // A call is mostly followed by the next one's tag at once.
+    if (end_ - p_ >= 4 && p_[0] == '|' && p_[1] == 'm' && p_[2] == 'b' && p_[3] == '|') {
+      mb_ = p_ + 1;
+      p_ += 3;
+      return true;
+    }
     while (p_ < end_) {
       const void* hit = std::memchr(p_, 'm', static_cast<std::size_t>(end_ - p_));
       if (!hit) break;
