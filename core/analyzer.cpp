@@ -79,14 +79,19 @@ Status generate_report(const std::string& lin_directory, const Players& players,
     board_export =
         std::make_unique<BoardExport>(export_format_for_path(options.boards_path), *export_file);
     const bool keep = options.format != ReportFormat::kText;
-    folder.before_merge = [&board_export, keep](BoardSet& part) {
-      board_export->add(part.records);
+    const ExportFormat format = board_export->format();
+    // Each file's text is made on the thread that read it; the merge only writes it.
+    folder.after_read = [format, keep](BoardSet& part, std::string& text) {
+      append_export(format, part.records, text);
       if (!keep) {
         part.records.clear();
       } else {
         part.records.play.clear();
         part.records.played.clear();
       }
+    };
+    folder.before_merge = [&board_export](BoardSet&, std::string_view text) {
+      board_export->write(text);
     };
   }
   // Every file is read before the report file is touched.

@@ -96,11 +96,18 @@ unsigned usable_processors() {
   return std::max(1u, std::thread::hardware_concurrency());
 }
 
-// One file's part of the run, kept small: there is one for every file of the folder, and a
+// What a file brings to the run until it is merged: its boards, and the text after_read wrote for
+// it. The merge empties it and hands it back for another file, storage and all.
+struct FilePart {
+  BoardSet boards;
+  std::string text;
+};
+
+// One file's result, kept small: there is one for every file of the folder, and a
 // million boards come in some eighty thousand files.
 struct FileResult {
-  std::unique_ptr<Status> failure;   // most files have none
-  std::unique_ptr<BoardSet> boards;  // until merged
+  std::unique_ptr<Status> failure;  // most files have none
+  std::unique_ptr<FilePart> part;   // until merged
   std::atomic<bool> ready{false};
 };
 
@@ -150,7 +157,7 @@ Status read_all(const std::string& folder, const std::vector<std::string>& names
   constexpr std::size_t kWakeEvery = 32;
   // The parts the merge has emptied, for the readers to fill again: a run allocates no part per
   // file, and no memory goes from one thread's allocator to another's.
-  std::vector<std::unique_ptr<BoardSet>> spare_parts;
+  std::vector<std::unique_ptr<FilePart>> spare_parts;
   std::mutex spare_mutex;
 
   const auto wake_merge = [&] {
@@ -178,22 +185,24 @@ Status read_all(const std::string& folder, const std::vector<std::string>& names
       {
         std::lock_guard<std::mutex> lock(spare_mutex);
         if (!spare_parts.empty()) {
-          r.boards = std::move(spare_parts.back());
+          r.part = std::move(spare_parts.back());
           spare_parts.pop_back();
         }
       }
-      if (!r.boards) r.boards = std::make_unique<BoardSet>();
+      if (!r.part) r.part = std::make_unique<FilePart>();
+      BoardSet& boards = r.part->boards;
       Status status =
-          read_one(folder, names[i], players, options.reading, files, text, file, *r.boards);
+          read_one(folder, names[i], players, options.reading, files, text, file, boards);
       if (!status.ok() && options.skip_bad && status.code() != Status::Code::kCancelled) {
         // The file is left out whole: nothing it brought is kept, and it is not counted.
-        r.boards->clear();
-        r.boards->skipped.push_back({status.file(), status.message()});
-        if (options.list_files) r.boards->listed.push_back({names[i], kSkippedKind, 0});
+        boards.clear();
+        boards.skipped.push_back({status.file(), status.message()});
+        if (options.list_files) boards.listed.push_back({names[i], kSkippedKind, 0});
         status = Status::Ok();
       } else if (status.ok() && options.list_files) {
-        r.boards->listed.push_back({names[i], file_kind(file), file.visited_boards()});
+        boards.listed.push_back({names[i], file_kind(file), file.visited_boards()});
       }
+      if (status.ok() && options.after_read) options.after_read(boards, r.part->text);
       if (!status.ok()) {
         r.failure = std::make_unique<Status>(std::move(status));
         std::size_t seen = first_failure.load();
@@ -213,12 +222,14 @@ Status read_all(const std::string& folder, const std::vector<std::string>& names
   // Once the first files are in, the rest is judged by them, so that nothing grows by doubling.
   const std::size_t judge_after = std::min<std::size_t>(n, 16);
   const auto merge_ready = [&] {
-    std::vector<std::unique_ptr<BoardSet>> emptied;
+    std::vector<std::unique_ptr<FilePart>> emptied;
     for (; merged < n && results[merged].ready.load(std::memory_order_acquire); ++merged) {
       if (results[merged].failure) break;
-      if (options.before_merge) options.before_merge(*results[merged].boards);
-      all.append(std::move(*results[merged].boards));
-      emptied.push_back(std::move(results[merged].boards));
+      FilePart& part = *results[merged].part;
+      if (options.before_merge) options.before_merge(part.boards, part.text);
+      all.append(std::move(part.boards));
+      part.text.clear();
+      emptied.push_back(std::move(results[merged].part));
       if (merged + 1 == judge_after) all.expect_files(n);
       if ((merged + 1) % 64 == 0) {
         std::lock_guard<std::mutex> lock(mutex);
