@@ -1,6 +1,8 @@
 #include "deal.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 
 #include "ascii.h"
 
@@ -8,56 +10,8 @@ namespace dravenor {
 
 namespace {
 
-int suit_index(char letter) {
-  switch (ascii_upper(letter)) {
-    case 'S': return kSpades;
-    case 'H': return kHearts;
-    case 'D': return kDiamonds;
-    case 'C': return kClubs;
-    default: return -1;
-  }
-}
-
-// The rank a rank letter names, 2..14; 0 for any other character.
-int rank_index(char letter) {
-  const char c = ascii_upper(letter);
-  if (c >= '2' && c <= '9') return c - '0';
-  switch (c) {
-    case 'T': return 10;
-    case 'J': return 11;
-    case 'Q': return 12;
-    case 'K': return 13;
-    case 'A': return 14;
-    default: return 0;
-  }
-}
-
-}  // namespace
-
-std::string card_name(Card card) {
-  if (card >= 52) return {};
-  return {kSuitLetters[suit_of(card)], kRankLetters[card % 13]};
-}
-
-Card parse_card(std::string_view token) {
-  if (token.size() < 2) return kNoCard;
-  const int suit = suit_index(token[0]);
-  const int rank = rank_index(token[1]);
-  if (suit < 0 || rank == 0) return kNoCard;
-  return make_card(suit, rank);
-}
-
-std::uint32_t Deal::holding(Seat seat, int suit) const {
-  std::uint32_t ranks = 0;
-  for (int r = 2; r <= 14; ++r) {
-    if (owner(make_card(suit, r)) == seat) ranks |= 1u << r;
-  }
-  return ranks;
-}
-
-namespace {
-
-// What a character of a LIN hand is: a comma, a suit letter (0..3), a rank (2..14), or neither.
+// What a character of a LIN hand or card is: a comma, a suit letter (0..3), a rank (2..14), or
+// neither; letters in either case.
 struct HandCharacters {
   static constexpr std::int8_t kComma = -2, kOther = -1;
   std::int8_t suit[256];
@@ -87,12 +41,31 @@ constexpr HandCharacters kHandCharacters;
 
 }  // namespace
 
+std::string card_name(Card card) {
+  if (card >= 52) return {};
+  return {kSuitLetters[suit_of(card)], kRankLetters[card % 13]};
+}
+
+Card parse_card(std::string_view token) {
+  if (token.size() < 2) return kNoCard;
+  const int suit = kHandCharacters.suit[static_cast<unsigned char>(token[0])];
+  const int rank = kHandCharacters.rank[static_cast<unsigned char>(token[1])];
+  if (suit < 0 || rank == 0) return kNoCard;
+  return make_card(suit, rank);
+}
+
+std::uint32_t Deal::holding(Seat seat, int suit) const {
+  std::uint32_t ranks = 0;
+  for (int r = 2; r <= 14; ++r) {
+    if (owner(make_card(suit, r)) == seat) ranks |= 1u << r;
+  }
+  return ranks;
+}
+
 bool parse_lin_deal(std::string_view hands, Deal& deal) {
-  // The hands come South, West, North, East.
-  static constexpr Seat kSeatOfHand[4] = {kSouth, kWest, kNorth, kEast};
-  std::array<bool, 52> seen{};
-  int counts[4] = {0, 0, 0, 0};
-  Deal read;
+  // The hands come South, West, North, East; each is read into a mask of its cards.
+  std::uint64_t held[4] = {0, 0, 0, 0};
+  std::uint64_t seen = 0;
   std::size_t hand = 0;
   int suit = -1;
   for (const char c : hands) {
@@ -112,24 +85,32 @@ bool parse_lin_deal(std::string_view hands, Deal& deal) {
     }
     const int rank = kHandCharacters.rank[u];
     if (rank == 0 || suit < 0) return false;
-    const Card card = make_card(suit, rank);
-    if (seen[card]) return false;
-    seen[card] = true;
-    read.set_owner(card, kSeatOfHand[hand]);
-    ++counts[hand];
+    const std::uint64_t card = std::uint64_t{1} << make_card(suit, rank);
+    if (seen & card) return false;
+    seen |= card;
+    held[hand] |= card;
   }
   for (int h = 0; h < 3; ++h) {
-    if (counts[h] != 13) return false;
+    if (std::popcount(held[h]) != 13) return false;
   }
-  if (counts[3] == 0) {
+  if (held[3] == 0) {
     // The fourth hand, left out as many files do, holds the rest.
-    for (Card card = 0; card < 52; ++card) {
-      if (!seen[card]) read.set_owner(card, kSeatOfHand[3]);
-    }
-  } else if (counts[3] != 13) {
+    held[3] = ~seen & ((std::uint64_t{1} << 52) - 1);
+  } else if (std::popcount(held[3]) != 13) {
     return false;
   }
-  deal = read;
+  // A seat's two bits: East (1) and West (3) have the low one, South (2) and West the high one;
+  // North (0) neither. The hands are South, West, North, East.
+  const std::uint64_t low = held[3] | held[1];
+  const std::uint64_t high = held[0] | held[1];
+  // Four bits spread to the even bits of a byte.
+  static constexpr std::uint8_t kSpread[16] = {0x00, 0x01, 0x04, 0x05, 0x10, 0x11, 0x14, 0x15,
+                                               0x40, 0x41, 0x44, 0x45, 0x50, 0x51, 0x54, 0x55};
+  for (int byte = 0; byte < 13; ++byte) {
+    const int shift = 4 * byte;
+    deal.packed[byte] = static_cast<std::uint8_t>(kSpread[(low >> shift) & 0xF] |
+                                                  (kSpread[(high >> shift) & 0xF] << 1));
+  }
   return true;
 }
 
@@ -146,12 +127,33 @@ std::string pbn_hand(const Deal& deal, Seat seat) {
 }
 
 std::string pbn_deal(const Deal& deal) {
-  std::string text = "N:";
-  for (Seat seat = kNorth; seat <= kWest; ++seat) {
-    if (seat > kNorth) text += ' ';
-    text += pbn_hand(deal, seat);
-  }
+  std::string text;
+  append_pbn_deal(text, deal);
   return text;
+}
+
+void append_pbn_deal(std::string& out, const Deal& deal, Seat first) {
+  // The four hands are put together in one pass over the cards, each suit's ranks from the ace
+  // down into the hand that holds them.
+  char hands[4][52 + 3];  // room for any Deal, valid or not
+  int length[4] = {0, 0, 0, 0};
+  for (int suit = 0; suit < 4; ++suit) {
+    for (int seat = 0; seat < 4; ++seat) {
+      if (suit > 0) hands[seat][length[seat]++] = '.';
+    }
+    for (int i = 0; i < 13; ++i) {
+      const Seat seat = deal.owner(static_cast<Card>(suit * 13 + i));
+      hands[seat][length[seat]++] = kRankLetters[i];
+    }
+  }
+  static constexpr char kSeatLetters[] = "NESW";
+  out += kSeatLetters[first & 3];
+  out += ':';
+  for (int i = 0; i < 4; ++i) {
+    const int seat = (first + i) & 3;
+    if (i > 0) out += ' ';
+    out.append(hands[seat], static_cast<std::size_t>(length[seat]));
+  }
 }
 
 namespace {

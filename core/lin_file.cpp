@@ -60,7 +60,6 @@ class FieldCursor {
   bool skip_to_mb() {
     // A call is mostly followed by the next one's tag at once.
     if (end_ - p_ >= 4 && p_[0] == '|' && p_[1] == 'm' && p_[2] == 'b' && p_[3] == '|') {
-      mb_ = p_ + 1;
       p_ += 3;
       return true;
     }
@@ -71,7 +70,6 @@ class FieldCursor {
       p_ = m + 1;
       if (m[-1] == '|' && m + 1 < end_ && m[1] == 'b' && (m + 2 == end_ || m[2] == '|')) {
         p_ = m + 2;
-        mb_ = m;
         return true;
       }
     }
@@ -86,29 +84,11 @@ class FieldCursor {
   std::string_view rest() const {
     return std::string_view(p_, static_cast<std::size_t>(end_ - p_));
   }
-  // Where the "mb" that skip_to_mb found last begins.
-  const char* tag_position() const { return mb_; }
 
  private:
   const char* p_;
   const char* end_;
-  const char* mb_ = nullptr;
 };
-
-// The position of the next field of `rest` from `from` on that is the tag `a` `b` with a '|'
-// after it (its '|' before it), or npos. The tag's first letter is looked for at library speed.
-std::size_t find_tag(std::string_view rest, std::size_t from, char a, char b) {
-  while (from + 3 < rest.size()) {
-    const void* hit = std::memchr(rest.data() + from + 1, a, rest.size() - from - 1);
-    if (!hit) return std::string_view::npos;
-    const std::size_t at =
-        static_cast<std::size_t>(static_cast<const char*>(hit) - rest.data()) - 1;
-    if (at + 3 < rest.size() && rest[at] == '|' && rest[at + 2] == b && rest[at + 3] == '|')
-      return at;
-    from = at + 1;
-  }
-  return std::string_view::npos;
-}
 
 // The fields a board line is read by, by position: up to and including the vulnerability.
 constexpr std::size_t kLeadingFields = 12;
@@ -127,6 +107,83 @@ namespace {
 // The storage of the auctions of the records a thread read last, kept for the next file's: a
 // reading thread then allocates nothing for the auctions once its first files are read.
 thread_local std::vector<Auction> spare_auctions;
+
+// Reads the rest of a board line after its leading fields, `rest`, field by field, empty ones
+// included: each field "mb" and the call after it (the next field that is not empty), each
+// field "an" followed by a '|' and its value (the field after it) as the explanation of the call
+// before it, and each field "pc" followed by a '|' and its value: the first as the lead and,
+// with `keep_play`, every one as the play up to one that names no card. A value is itself read
+// as a field too, as a call's token never is: a token that is a tag is no call. On a malformed
+// call, `bad` is its token and the auction ends with the Bid it was read into.
+void read_board_rest(std::string_view rest, bool keep_play, Auction& auction, BoardExtras& extras,
+                     std::string_view& bad) {
+  bad = {};
+  const char* p = rest.data();  // at a '|' or the end
+  const char* const end = p + rest.size();
+  bool first_card = true;
+  bool play_over = !keep_play;
+  const auto is_tag = [](const char* f) {
+    return (f[0] == 'm' && f[1] == 'b') || (f[0] == 'a' && f[1] == 'n') ||
+           (f[0] == 'p' && f[1] == 'c');
+  };
+  const auto played = [&](std::string_view value) {
+    // The first card played leads; with the play asked for, every card is kept, up to one that
+    // names no card.
+    if (first_card) {
+      first_card = false;
+      for (const char c : value) extras.lead += ascii_upper(c);
+    }
+    if (play_over) return;
+    const Card card = value.size() == 2 ? parse_card(value) : kNoCard;
+    if (card == kNoCard) {
+      play_over = true;
+    } else {
+      extras.play.push_back(card);
+    }
+  };
+  while (p < end) {
+    // Most of a line is its play: a card of two characters between "pc" and the next tag.
+    if (end - p >= 7 && p[1] == 'p' && p[2] == 'c' && p[3] == '|' && p[6] == '|' &&
+        !is_tag(p + 4)) {
+      played(std::string_view(p + 4, 2));
+      p += 6;
+      continue;
+    }
+    const char* const field = p + 1;
+    const char* const field_end = find_bar(field, end);
+    p = field_end;
+    if (field_end - field != 2) continue;
+    if (field[0] == 'm' && field[1] == 'b') {
+      const char* token = field_end;
+      while (token < end && *token == '|') ++token;
+      if (token == end) return;  // no call: nothing but empty fields is left
+      p = find_bar(token + 1, end);
+      const std::string_view call(token, static_cast<std::size_t>(p - token));
+      if (!parse_call(call, auction.emplace_back())) {
+        bad = call;
+        return;
+      }
+      continue;
+    }
+    if (field_end == end) continue;  // a tag is followed by a '|'
+    const bool explanation = field[0] == 'a' && field[1] == 'n';
+    if (!explanation && !(field[0] == 'p' && field[1] == 'c')) continue;
+    const char* const value_end = find_bar(field_end + 1, end);
+    const std::string_view value(field_end + 1,
+                                 static_cast<std::size_t>(value_end - field_end - 1));
+    if (!explanation) {
+      played(value);
+      continue;
+    }
+    if (auction.empty() || value.empty()) continue;
+    const auto call = static_cast<std::uint16_t>(auction.size() - 1);
+    if (!extras.explanations.empty() && extras.explanations.back().first == call) {
+      extras.explanations.back().second.assign(value);
+    } else {
+      extras.explanations.emplace_back(call, std::string(value));
+    }
+  }
+}
 
 // The failure of the call `token`, which the auction does not keep.
 Status bad_call(Auction& auction, std::string_view token, const std::string& file_name) {
@@ -178,7 +235,6 @@ Status read_imp_pairs(std::string_view text, const std::string& file_name, const
   std::vector<std::string_view> items;
   std::array<std::string_view, 4> names;
   const bool keep_names = options.keep_names || options.keep_records;
-  std::vector<const char*> call_tags;
   std::string_view fields[kLeadingFields];
 
   std::size_t pos = 0;
@@ -282,50 +338,8 @@ Status read_imp_pairs(std::string_view text, const std::string& file_name, const
           extras.board.assign(board_digits(count > 1 ? fields[1] : std::string_view()));
           if (count > 6) extras.deal_valid = parse_lin_deal(fields[6].substr(1), extras.deal);
           if (count == kLeadingFields) {
-            // The calls as above, and where each call's tag stands, so that an explanation
-            // (`an`) explains the call before it.
-            const std::string_view rest = cursor.rest();
-            call_tags.clear();
-            while (cursor.skip_to_mb() && cursor.next(token)) {
-              call_tags.push_back(cursor.tag_position());
-              Bid& bid = board.auction.emplace_back();
-              if (!parse_call(token, bid)) return bad_call(board.auction, token, file_name);
-            }
-            // A tag is a field between two '|'; its value is the text up to the next one.
-            const auto value_after = [&](std::size_t at) {
-              const std::size_t from = at + 4;
-              const std::size_t to = rest.find('|', from);
-              return rest.substr(from, (to == std::string_view::npos ? rest.size() : to) - from);
-            };
-            for (std::size_t at = find_tag(rest, 0, 'a', 'n'); at != std::string_view::npos;
-                 at = find_tag(rest, at + 3, 'a', 'n')) {
-              const char* const tag = rest.data() + at + 1;
-              const auto before = static_cast<std::size_t>(
-                  std::lower_bound(call_tags.begin(), call_tags.end(), tag) - call_tags.begin());
-              const std::string_view text = value_after(at);
-              if (before == 0 || text.empty()) continue;
-              const auto call = static_cast<std::uint16_t>(before - 1);
-              if (!extras.explanations.empty() && extras.explanations.back().first == call) {
-                extras.explanations.back().second.assign(text);
-              } else {
-                extras.explanations.emplace_back(call, std::string(text));
-              }
-            }
-            // The first card played leads; with the play asked for, every card is kept, up to
-            // one that names no card.
-            bool first = true;
-            for (std::size_t at = find_tag(rest, 0, 'p', 'c'); at != std::string_view::npos;
-                 at = find_tag(rest, at + 3, 'p', 'c')) {
-              const std::string_view card_text = value_after(at);
-              if (first) {
-                first = false;
-                for (const char c : card_text) extras.lead += ascii_upper(c);
-                if (!options.keep_play) break;
-              }
-              const Card card = card_text.size() == 2 ? parse_card(card_text) : kNoCard;
-              if (card == kNoCard) break;
-              extras.play.push_back(card);
-            }
+            read_board_rest(cursor.rest(), options.keep_play, board.auction, extras, token);
+            if (!token.empty()) return bad_call(board.auction, token, file_name);
           }
         }
       }
