@@ -134,9 +134,8 @@ void board_row(const BoardRecords& records, std::uint32_t index, BoardRow& row) 
   if (r.deal_valid()) {
     // The player, the partner, the left-hand and the right-hand opponent.
     static constexpr Role kRoles[4] = {kPlayer, kPartner, kLeftHandOpponent, kRightHandOpponent};
-    for (int i = 0; i < 4; ++i) {
-      set_integer(row[18 + i], hand_facts(r.deal, (r.player_seat + kRoles[i]) % 4).hcp);
-    }
+    const std::array<std::uint8_t, 4> points = high_card_points(r.deal);
+    for (int i = 0; i < 4; ++i) set_integer(row[18 + i], points[(r.player_seat + kRoles[i]) % 4]);
   } else {
     for (int i = 0; i < 4; ++i) set_empty(row[18 + i]);
   }
@@ -223,10 +222,24 @@ void append_csv_row(std::string& out, const BoardRecords& records, std::uint32_t
 
 // A PBN tag: its value quoted, a quote or a backslash in it escaped with a backslash.
 void append_tag(std::string& out, std::string_view tag, std::string_view value) {
+  const auto plain = [](char c) { return c != '"' && c != '\\'; };
+  if (tag.size() + value.size() <= 200 && std::all_of(value.begin(), value.end(), plain)) {
+    // Put together whole and appended once.
+    char text[200 + 7];
+    char* p = text;
+    *p++ = '[';
+    p = std::copy(tag.begin(), tag.end(), p);
+    *p++ = ' ';
+    *p++ = '"';
+    p = std::copy(value.begin(), value.end(), p);
+    std::memcpy(p, "\"]\r\n", 4);
+    out.append(text, static_cast<std::size_t>(p + 4 - text));
+    return;
+  }
   out += '[';
   out += tag;
   out += " \"";
-  if (value.find_first_of("\"\\") == std::string_view::npos) {
+  if (std::all_of(value.begin(), value.end(), plain)) {
     out += value;
   } else {
     for (const char c : value) {
@@ -310,28 +323,35 @@ void append_play(std::string& out, const BoardRecords& records, const BoardRecor
   const std::string_view played = records.cards_played(index);
   std::size_t tricks = 0;
   for (std::size_t t = 0; t * 4 < played.size(); ++t) {
-    // Each seat's card of the trick, "-" for one that played none.
-    char line[4 * 3];
+    // Each seat's card of the trick (card_name's two letters, none for no card), "-" for a seat
+    // that played none.
+    char cards[4][2];
     int length[4] = {-1, -1, -1, -1};  // -1: no card yet
     bool whole = true;
     for (std::size_t j = t * 4; j < t * 4 + 4 && j < played.size(); ++j) {
       const auto card = static_cast<Card>(played[j]);
       const int column = (r.deal.owner(card) - leader + 4) % 4;
       if (length[column] >= 0) whole = false;
-      const std::string name = card_name(card);
-      length[column] = static_cast<int>(name.size());
-      std::memcpy(&line[3 * column], name.data(), name.size());
-    }
-    if (!whole) break;
-    for (int c = 0; c < 4; ++c) {
-      if (c > 0) out += ' ';
-      if (length[c] < 0) {
-        out += '-';
-      } else {
-        out.append(&line[3 * c], static_cast<std::size_t>(length[c]));
+      length[column] = card < 52 ? 2 : 0;
+      if (card < 52) {
+        cards[column][0] = kSuitLetters[suit_of(card)];
+        cards[column][1] = kRankLetters[card % 13];
       }
     }
-    out += "\r\n";
+    if (!whole) break;
+    char line[4 * 3 + 2];
+    char* p = line;
+    for (int c = 0; c < 4; ++c) {
+      if (c > 0) *p++ = ' ';
+      if (length[c] < 0) {
+        *p++ = '-';
+      } else {
+        p = std::copy(cards[c], cards[c] + length[c], p);
+      }
+    }
+    *p++ = '\r';
+    *p++ = '\n';
+    out.append(line, static_cast<std::size_t>(p - line));
     ++tricks;
     if (played.size() < t * 4 + 4) break;
   }

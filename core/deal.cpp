@@ -67,28 +67,25 @@ bool parse_lin_deal(std::string_view hands, Deal& deal) {
   std::uint64_t held[4] = {0, 0, 0, 0};
   std::uint64_t seen = 0;
   std::size_t hand = 0;
-  int suit = -1;
-  for (const char c : hands) {
-    const auto u = static_cast<unsigned char>(c);
-    const int s = kHandCharacters.suit[u];
-    if (s == HandCharacters::kComma) {
+  const auto* p = reinterpret_cast<const unsigned char*>(hands.data());
+  const auto* const end = p + hands.size();
+  while (p < end) {
+    const int suit = kHandCharacters.suit[*p++];
+    if (suit == HandCharacters::kComma) {
       if (++hand >= 4) {
         hand = 4;  // only empty hands may follow the fourth
       }
-      suit = -1;
       continue;
     }
-    if (hand >= 4) return false;
-    if (s >= 0) {
-      suit = s;
-      continue;
+    // A rank or anything else where a suit letter or a comma should stand is no deal.
+    if (hand >= 4 || suit < 0) return false;
+    // The suit's ranks, up to the next suit letter, comma or stray character.
+    for (int rank; p < end && (rank = kHandCharacters.rank[*p]) != 0; ++p) {
+      const std::uint64_t card = std::uint64_t{1} << make_card(suit, rank);
+      if (seen & card) return false;
+      seen |= card;
+      held[hand] |= card;
     }
-    const int rank = kHandCharacters.rank[u];
-    if (rank == 0 || suit < 0) return false;
-    const std::uint64_t card = std::uint64_t{1} << make_card(suit, rank);
-    if (seen & card) return false;
-    seen |= card;
-    held[hand] |= card;
   }
   for (int h = 0; h < 3; ++h) {
     if (std::popcount(held[h]) != 13) return false;
@@ -133,27 +130,47 @@ std::string pbn_deal(const Deal& deal) {
 }
 
 void append_pbn_deal(std::string& out, const Deal& deal, Seat first) {
-  // The four hands are put together in one pass over the cards, each suit's ranks from the ace
-  // down into the hand that holds them.
-  char hands[4][52 + 3];  // room for any Deal, valid or not
-  int length[4] = {0, 0, 0, 0};
-  for (int suit = 0; suit < 4; ++suit) {
-    for (int seat = 0; seat < 4; ++seat) {
-      if (suit > 0) hands[seat][length[seat]++] = '.';
+  // Each seat's cards as a mask, from the two bits a card: North has neither, East the low one,
+  // South the high one, West both.
+  // A byte's four low bits and four high bits, each gathered into four bits.
+  struct Gathered {
+    std::uint8_t low[256], high[256];
+    constexpr Gathered() : low{}, high{} {
+      for (int v = 0; v < 256; ++v) {
+        for (int j = 0; j < 4; ++j) {
+          low[v] = static_cast<std::uint8_t>(low[v] | (((v >> (2 * j)) & 1) << j));
+          high[v] = static_cast<std::uint8_t>(high[v] | (((v >> (2 * j + 1)) & 1) << j));
+        }
+      }
     }
-    for (int i = 0; i < 13; ++i) {
-      const Seat seat = deal.owner(static_cast<Card>(suit * 13 + i));
-      hands[seat][length[seat]++] = kRankLetters[i];
-    }
+  };
+  static constexpr Gathered kGathered;
+  std::uint64_t low = 0, high = 0;
+  for (int byte = 0; byte < 13; ++byte) {
+    low |= std::uint64_t{kGathered.low[deal.packed[byte]]} << (4 * byte);
+    high |= std::uint64_t{kGathered.high[deal.packed[byte]]} << (4 * byte);
   }
+  constexpr std::uint64_t kAll = (std::uint64_t{1} << 52) - 1;
+  const std::uint64_t held[4] = {~low & ~high & kAll, low & ~high & kAll, ~low & high & kAll,
+                                 low & high & kAll};
   static constexpr char kSeatLetters[] = "NESW";
-  out += kSeatLetters[first & 3];
-  out += ':';
+  // The largest hand a Deal can hold is every card, with its three dots and a blank.
+  char text[4 * (52 + 3 + 1) + 2];
+  char* p = text;
+  *p++ = kSeatLetters[first & 3];
+  *p++ = ':';
   for (int i = 0; i < 4; ++i) {
-    const int seat = (first + i) & 3;
-    if (i > 0) out += ' ';
-    out.append(hands[seat], static_cast<std::size_t>(length[seat]));
+    if (i > 0) *p++ = ' ';
+    const std::uint64_t hand = held[(first + i) & 3];
+    for (int suit = 0; suit < 4; ++suit) {
+      if (suit > 0) *p++ = '.';
+      // The suit's cards, the ace first: a card's place in the suit is its rank letter's.
+      for (std::uint64_t cards = (hand >> (13 * suit)) & 0x1FFF; cards != 0; cards &= cards - 1) {
+        *p++ = kRankLetters[std::countr_zero(cards)];
+      }
+    }
   }
+  out.append(text, static_cast<std::size_t>(p - text));
 }
 
 namespace {
@@ -196,12 +213,38 @@ HandFacts hand_facts(const Deal& deal, Seat seat) {
   for (int suit = 0; suit < 4; ++suit) {
     facts.lengths[suit] = static_cast<std::uint8_t>((packed >> (6 + 4 * suit)) & 0xF);
   }
-  std::array<std::uint8_t, 4> shape = facts.lengths;
-  std::sort(shape.begin(), shape.end(), std::greater<>());
-  facts.balanced = (shape[0] == 4 && shape[1] == 3) ||
-                   (shape[0] == 4 && shape[1] == 4 && shape[2] == 3) ||
-                   (shape[0] == 5 && shape[1] == 3 && shape[2] == 3);
+  // 4-3-3-3, 4-4-3-2 and 5-3-3-2 are the shapes of thirteen cards whose suits all hold two to
+  // five cards, at most one of them two.
+  const auto& l = facts.lengths;
+  const int doubletons = (l[0] == 2) + (l[1] == 2) + (l[2] == 2) + (l[3] == 2);
+  facts.balanced = std::min({l[0], l[1], l[2], l[3]}) >= 2 &&
+                   std::max({l[0], l[1], l[2], l[3]}) <= 5 && doubletons <= 1;
   return facts;
+}
+
+std::array<std::uint8_t, 4> high_card_points(const Deal& deal) {
+  // What the four cards of one byte of a deal add to each seat's points, a byte a seat.
+  struct PointTable {
+    std::uint32_t add[13][256];
+    PointTable() : add{} {
+      for (int byte = 0; byte < 13; ++byte) {
+        for (int value = 0; value < 256; ++value) {
+          for (int j = 0; j < 4; ++j) {
+            const int card = 4 * byte + j;
+            const int rank = rank_of(static_cast<Card>(card));
+            if (card >= 52 || rank <= 10) continue;
+            const int seat = (value >> (2 * j)) & 3;
+            add[byte][value] += static_cast<std::uint32_t>(rank - 10) << (8 * seat);
+          }
+        }
+      }
+    }
+  };
+  static const PointTable table;
+  std::uint32_t packed = 0;
+  for (int byte = 0; byte < 13; ++byte) packed += table.add[byte][deal.packed[byte]];
+  return {static_cast<std::uint8_t>(packed), static_cast<std::uint8_t>(packed >> 8),
+          static_cast<std::uint8_t>(packed >> 16), static_cast<std::uint8_t>(packed >> 24)};
 }
 
 }  // namespace dravenor

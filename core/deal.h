@@ -83,4 +83,7 @@ struct HandFacts {
 
 HandFacts hand_facts(const Deal& deal, Seat seat);
 
+// The high-card points of each seat's hand, indexed by Seat.
+std::array<std::uint8_t, 4> high_card_points(const Deal& deal);
+
 }  // namespace dravenor

@@ -138,10 +138,29 @@ void read_board_rest(std::string_view rest, bool keep_play, Auction& auction, Bo
     if (card == kNoCard) {
       play_over = true;
     } else {
+      if (extras.play.empty()) extras.play.reserve(52);
       extras.play.push_back(card);
     }
   };
   while (p < end) {
+    if (play_over && !first_card) {
+      // Once the lead is read and the play is not kept, only the fields "mb" and "an" are left
+      // to find: the next field that begins with an m or an a.
+      const char* next = nullptr;
+      for (const char* from = p + 1; from < end;) {
+        const auto* m = static_cast<const char*>(std::memchr(from, 'm', end - from));
+        const auto* a = static_cast<const char*>(std::memchr(from, 'a', (m ? m : end) - from));
+        const char* hit = a ? a : m;
+        if (!hit) break;
+        if (hit[-1] == '|') {
+          next = hit - 1;
+          break;
+        }
+        from = hit + 1;
+      }
+      if (!next) return;
+      p = next;
+    }
     // Most of a line is its play: a card of two characters between "pc" and the next tag.
     if (end - p >= 7 && p[1] == 'p' && p[2] == 'c' && p[3] == '|' && p[6] == '|' &&
         !is_tag(p + 4)) {
