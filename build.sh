@@ -16,9 +16,10 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-# What every build configures with; the example needs no more.
+# What every build configures with; the example needs no more. libdds-dev and libsqlite3-dev:
+# the double-dummy solver and the cache of its results.
 packages=(cmake make g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
-          qt6-base-dev nlohmann-json3-dev)
+          qt6-base-dev nlohmann-json3-dev libdds-dev libsqlite3-dev)
 # What the tests, the manual pages and the package use besides. chromium: the HTML report's tests
 # load it in a real browser; strace: a test follows the flushes around a report's rename;
 # python3-jsonschema: the JSON reports are checked against their schema. Each of those tests
@@ -44,9 +45,74 @@ jobs=$(nproc 2>/dev/null || echo 2)
 # The Windows build: MinGW-w64 with POSIX threads, googletest's sources, Wine to run the
 # programs, Xvfb, openbox, xdotool and xclip to drive the dialog, icoutils for its icon (and for
 # reading the programs' resources), xwd and ImageMagick for its picture; nsis for the installer
-# and python3-markdown for the README as an HTML page.
+# and python3-markdown for the README as an HTML page; dpkg-dev and tcl to unpack the solver's and
+# SQLite's sources and make SQLite's one-file form.
 windows_packages=(g++-mingw-w64-x86-64-posix googletest wine wine64 icoutils xvfb openbox xdotool xclip
-                  x11-apps imagemagick nsis python3-markdown)
+                  x11-apps imagemagick nsis python3-markdown dpkg-dev tcl)
+
+# The double-dummy solver (DDS) and SQLite for the Windows programs, from Debian's source
+# packages: fetched once into build-windows/sources/ with an apt configuration of that folder's
+# own (the machine's lists name binary packages only, and its configuration is left alone), the
+# same mirrors as the machine's Debian sources; apt checks what it fetches against the signed
+# lists. Debian serves no debian/ part for dds 2.9.0-9, so its upstream tarball is unpacked as
+# it is. SQLite's one-file form (sqlite3.c) is made by its own build from Debian's patched tree.
+# A later build finds the results and fetches nothing; cmake/windows-libraries.cmake compiles
+# them. Prints the CMake options that name them, or fails saying why.
+windows_sources() {
+  local dir="$PWD/build-windows/sources"
+  local dds="$dir/dds" sqlite="$dir/sqlite"
+  if [ ! -f "$dds/include/dll.h" ] || [ ! -f "$sqlite/sqlite3.c" ]; then
+    local apt_dir="$dir/apt" fetched="$dir/fetched"
+    mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial" "$apt_dir/sources" "$fetched"
+    if [ -f /etc/apt/sources.list.d/debian.sources ]; then
+      sed 's/^Types:.*/Types: deb-src/' /etc/apt/sources.list.d/debian.sources \
+        > "$apt_dir/sources/debian-src.sources"
+    else
+      local codename
+      codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
+      printf 'Types: deb-src\nURIs: http://deb.debian.org/debian\nSuites: %s\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' \
+        "$codename" > "$apt_dir/sources/debian-src.sources"
+    fi
+    local apt=(apt-get -q -o Dir::Etc::SourceList=/dev/null -o "Dir::Etc::SourceParts=$apt_dir/sources"
+               -o "Dir::State::Lists=$apt_dir/lists" -o "Dir::Cache=$apt_dir/cache")
+    [ "$(id -u)" -ne 0 ] || apt+=(-o APT::Sandbox::User=root)
+    if ! ls "$fetched"/dds_*.orig.tar.* >/dev/null 2>&1 || ! ls "$fetched"/sqlite3_*.dsc >/dev/null 2>&1; then
+      "${apt[@]}" update >"$dir/apt.log" 2>&1 || { echo "apt-get update failed, see $dir/apt.log" >&2; return 1; }
+      # apt-get fails on the missing debian/ part of dds; the tarball it did fetch is checked below.
+      (cd "$fetched" && "${apt[@]}" source --download-only dds >>"$dir/apt.log" 2>&1) || true
+      (cd "$fetched" && "${apt[@]}" source --download-only sqlite3 >>"$dir/apt.log" 2>&1) ||
+        { echo "could not fetch sqlite3's sources, see $dir/apt.log" >&2; return 1; }
+    fi
+    local dds_tar
+    dds_tar=$(ls "$fetched"/dds_*.orig.tar.* 2>/dev/null | head -n 1)
+    [ -n "$dds_tar" ] || { echo "could not fetch dds's sources, see $dir/apt.log" >&2; return 1; }
+    # The tarball is compiled only when it is the one the source package's description names: apt
+    # checked the .dsc against the signed lists, the tarball's digest is checked against the .dsc.
+    local dds_dsc want=""
+    dds_dsc=$(ls "$fetched"/dds_*.dsc 2>/dev/null | head -n 1)
+    if [ -n "$dds_dsc" ]; then
+      want=$(awk -v f="$(basename "$dds_tar")" \
+        '/^Checksums-Sha256:/ { s = 1; next } /^[^ ]/ { s = 0 } s && $3 == f { print $1 }' "$dds_dsc")
+    fi
+    if [ -z "$want" ] || [ "$(sha256sum "$dds_tar" | cut -d ' ' -f 1)" != "$want" ]; then
+      echo "$dds_tar does not match the digest of its source package, see $dir/apt.log" >&2
+      rm -f "$dds_tar"
+      return 1
+    fi
+    # The solver's code and licence only (the tarball also holds its documents and test hands).
+    local source="$fetched/sqlite3-source"
+    rm -rf "$dds" "$sqlite" "$source"
+    mkdir -p "$dds" "$sqlite"
+    tar -xf "$dds_tar" -C "$dds" --strip-components=1 --wildcards '*/src' '*/include' '*/LICENSE'
+    dpkg-source -x "$(ls "$fetched"/sqlite3_*.dsc | head -n 1)" "$source" >"$dir/sqlite.log" 2>&1 &&
+      mkdir "$source/build" &&
+      (cd "$source/build" && ../configure && make -j "$jobs" sqlite3.c) >>"$dir/sqlite.log" 2>&1 ||
+      { echo "could not make SQLite's one-file form, see $dir/sqlite.log" >&2; return 1; }
+    cp "$source/build/sqlite3.c" "$source/build/sqlite3.h" "$source/LICENSE.md" "$sqlite/"
+    rm -rf "$source"
+  fi
+  echo "-DDRAVENOR_DDS_SOURCE_DIR=$dds -DDRAVENOR_SQLITE_SOURCE_DIR=$sqlite"
+}
 
 wine_for_tests() {
   export WINEPREFIX="$PWD/build-windows/wine" WINEDEBUG=-all
@@ -56,7 +122,13 @@ wine_for_tests() {
 
 build_windows() {
   install_missing "${test_tools[@]}" "${windows_packages[@]}"
-  build build-windows --toolchain cmake/mingw-w64-x86_64.cmake -DDRAVENOR_BENCH=OFF
+  local libraries
+  if ! libraries=$(windows_sources); then
+    echo "warning: the Windows programs are built without double-dummy analysis" >&2
+    libraries=""
+  fi
+  # shellcheck disable=SC2086  # two options, or none
+  build build-windows --toolchain cmake/mingw-w64-x86_64.cmake -DDRAVENOR_BENCH=OFF $libraries
   wine_for_tests
   # The prefix is made once, before the first test needs it.
   [ -f "$WINEPREFIX/system.reg" ] || "$wine" wineboot --init >/dev/null 2>&1

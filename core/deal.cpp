@@ -26,13 +26,12 @@ struct HandCharacters {
     const char* const suits = "SHDC";
     for (int s = 0; s < 4; ++s) {
       suit[static_cast<unsigned char>(suits[s])] = static_cast<std::int8_t>(s);
-      suit[static_cast<unsigned char>(suits[s] - 'A' + 'a')] = static_cast<std::int8_t>(s);
+      suit[static_cast<unsigned char>(ascii_lower(suits[s]))] = static_cast<std::int8_t>(s);
     }
     const char* const ranks = "23456789TJQKA";
     for (int r = 0; r < 13; ++r) {
       rank[static_cast<unsigned char>(ranks[r])] = static_cast<std::int8_t>(r + 2);
-      if (ranks[r] >= 'A')
-        rank[static_cast<unsigned char>(ranks[r] - 'A' + 'a')] = static_cast<std::int8_t>(r + 2);
+      rank[static_cast<unsigned char>(ascii_lower(ranks[r]))] = static_cast<std::int8_t>(r + 2);
     }
   }
 };

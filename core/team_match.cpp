@@ -78,7 +78,7 @@ Status read_result(std::string_view token, const std::string& file_name, Contrac
 Status read_call(std::string_view token, Bid& bid) {
   if (!token.empty() && (token[0] == 'P' || token[0] == 'D' || token[0] == 'R')) {
     std::string lowered(token);
-    lowered[0] = static_cast<char>(lowered[0] - 'A' + 'a');
+    lowered[0] = ascii_lower(lowered[0]);
     return parse_bid(lowered, bid);
   }
   return parse_bid(token, bid);

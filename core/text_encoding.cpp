@@ -7,6 +7,8 @@
 #include <windows.h>
 #endif
 
+#include "ascii.h"
+
 namespace dravenor {
 
 bool is_valid_utf8(std::string_view text) {
@@ -155,7 +157,7 @@ std::u32string folded_for_matching(std::string_view text) {
     i += static_cast<std::size_t>(extra) + 1;
     char plain = '*';
     if (point >= 'A' && point <= 'Z') {
-      plain = static_cast<char>(point - 'A' + 'a');
+      plain = ascii_lower(static_cast<char>(point));
     } else if (point >= 0xC0 && point <= 0xFF) {
       plain = kLatin1Letters[point - 0xC0];
     } else if (point >= 0x100 && point <= 0x17F) {

@@ -2,7 +2,8 @@
 // examples and for the first name the file itself lists, and once more as a team match. Besides
 // the sanitizers' checks: a failure names the file, the calls the reader finds are those of the
 // plain field-by-field reading, the JSON rendering is a valid document, and in the HTML
-// rendering the name is only text.
+// rendering the name is only text. Then it reads the file with its board records (as the HTML
+// and JSON reports and the board export read it) and checks them and the export.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -255,6 +256,93 @@ void team_report_for(std::string_view text, const std::string& player) {
   check(nlohmann::json::accept(report));
 }
 
+// An output that keeps what it is given.
+class StringOutput : public dravenor::OutputFile {
+ public:
+  void write(std::string_view piece) override { text += piece; }
+  dravenor::Status commit() override { return dravenor::Status::Ok(); }
+  std::string text;
+};
+
+// The fields of each CSV line, read as RFC 4180 reads them; empty when a quote is left open.
+std::vector<std::size_t> csv_fields_per_line(const std::string& csv) {
+  std::vector<std::size_t> lines;
+  std::size_t fields = 1;
+  bool quoted = false;
+  for (std::size_t i = 0; i < csv.size(); ++i) {
+    const char c = csv[i];
+    if (quoted) {
+      if (c == '"' && i + 1 < csv.size() && csv[i + 1] == '"') {
+        ++i;
+      } else if (c == '"') {
+        quoted = false;
+      }
+    } else if (c == '"') {
+      quoted = true;
+    } else if (c == ',') {
+      ++fields;
+    } else if (c == '\r' && i + 1 < csv.size() && csv[i + 1] == '\n') {
+      lines.push_back(fields);
+      fields = 1;
+      ++i;
+    }
+  }
+  if (quoted) return {};
+  return lines;
+}
+
+// The file read with its records, the cards and the play kept, as the HTML and JSON reports and
+// the board export read it: the same boards as the plain reading, one record a counted board,
+// a sound JSON document and heading, and an export of one CSV row of 26 columns (or one PBN
+// game) a record.
+void records_for(std::string_view text, const std::string& player, bool teams) {
+  dravenor::ReadOptions plain_options, options;
+  plain_options.teams = options.teams = teams;
+  options.keep_records = options.keep_play = true;
+  dravenor::LinFile plain, file;
+  const dravenor::Status plain_status =
+      dravenor::read_lin(text, "x.lin", {player, "", "", ""}, plain, plain_options);
+  const dravenor::Status status =
+      dravenor::read_lin(text, "x.lin", {player, "", "", ""}, file, options);
+  check(status.ok() == plain_status.ok() && status.message() == plain_status.message());
+  if (!status.ok()) return;
+  check(file.boards.size() == plain.boards.size());
+  for (std::size_t h = 0; h < file.boards.size(); ++h) {
+    const dravenor::Contract& a = file.boards[h];
+    const dravenor::Contract& b = plain.boards[h];
+    check(a.auction == b.auction && a.player_seat == b.player_seat && a.dealer == b.dealer &&
+          a.declarer == b.declarer && a.level == b.level && a.result == b.result);
+  }
+  dravenor::BoardSet boards;
+  boards.add(file);
+  check(boards.has_records());
+  DropNotices notices;
+  dravenor::ReportHeading heading;
+  heading.players.player = player;
+  heading.made_at = "now";
+  std::string report;
+  dravenor::write_report(boards, heading, dravenor::ReportFormat::kJson, notices,
+                         [&](std::string_view piece) { report += piece; });
+  check(nlohmann::json::accept(report));
+  report.clear();
+  dravenor::write_report(boards, heading, dravenor::ReportFormat::kHtml, notices,
+                         [&](std::string_view piece) { report += piece; });
+  static const std::ptrdiff_t plain_tags = heading_tags(plain_heading_page());
+  check(heading_tags(report) == plain_tags);
+  StringOutput csv, pbn;
+  dravenor::BoardExport(dravenor::ExportFormat::kCsv, csv).add(boards.records);
+  dravenor::BoardExport(dravenor::ExportFormat::kPbn, pbn).add(boards.records);
+  const std::vector<std::size_t> lines = csv_fields_per_line(csv.text);
+  check(lines.size() == boards.records.boards.size() + 1);
+  for (const std::size_t fields : lines) check(fields == dravenor::kBoardColumns.size());
+  std::size_t games = 0;
+  for (std::size_t at = pbn.text.find("\r\n[Event "); at != std::string::npos;
+       at = pbn.text.find("\r\n[Event ", at + 1)) {
+    ++games;
+  }
+  check(games == boards.records.boards.size());
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -264,5 +352,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   report_for(text, "kestrel");
   if (other) report_for(text, listed);
   team_report_for(text, other ? listed : "kestrel");
+  records_for(text, other ? listed : "kestrel", false);
+  records_for(text, other ? listed : "kestrel", true);
   return 0;
 }

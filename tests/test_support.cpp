@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -193,6 +194,44 @@ std::string slurp(const fs::path& path) {
 
 std::string source_file(const std::string& path) {
   return slurp(fs::path(DRAVENOR_SOURCE_DIR) / path);
+}
+
+Deal deal_of(std::string_view north, std::string_view east, std::string_view south,
+             std::string_view west) {
+  Deal deal;
+  const std::string_view hands[4] = {north, east, south, west};
+  std::vector<bool> seen(52);
+  for (Seat seat = kNorth; seat <= kWest; ++seat) {
+    int suit = 0, held = 0;
+    for (char c : hands[seat]) {
+      if (c == '.') {
+        ++suit;
+        continue;
+      }
+      const Card card = parse_card(std::string{kSuitLetters[suit % 4], c});
+      if (suit > 3 || card == kNoCard || seen[card]) {
+        ADD_FAILURE() << "not a hand of a deal: " << hands[seat];
+        return deal;
+      }
+      seen[card] = true;
+      deal.set_owner(card, seat);
+      ++held;
+    }
+    if (held != 13) ADD_FAILURE() << "a hand of " << held << " cards: " << hands[seat];
+  }
+  return deal;
+}
+
+std::vector<Deal> random_deals(std::size_t count, unsigned seed) {
+  std::mt19937 random(seed);
+  std::vector<Deal> deals(count);
+  for (Deal& deal : deals) {
+    std::vector<Card> cards(52);
+    for (Card c = 0; c < 52; ++c) cards[c] = c;
+    std::shuffle(cards.begin(), cards.end(), random);
+    for (int i = 0; i < 52; ++i) deal.set_owner(cards[i], i / 13);
+  }
+  return deals;
 }
 
 std::map<std::string, std::string> club_files() {

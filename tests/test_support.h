@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "analyzer.h"
+#include "deal.h"
 #include "file_system.h"
 #include "run_observer.h"
 
@@ -145,6 +146,14 @@ std::string slurp(const std::filesystem::path& path);
 
 // Reads `path` of the source tree (relative to its root).
 std::string source_file(const std::string& path);
+
+// A deal from its hands North, East, South and West in the PBN form ("AKQJ.AKQJ.AKQ.AQ": spades to
+// clubs, a void as nothing between the dots). Fails the test when the hands are not a deal.
+Deal deal_of(std::string_view north, std::string_view east, std::string_view south,
+             std::string_view west);
+
+// `count` shuffled deals, the same ones for the same seed.
+std::vector<Deal> random_deals(std::size_t count, unsigned seed);
 
 // The hand-checked club folder of tests/data/club, as an in-memory folder's files.
 std::map<std::string, std::string> club_files();

@@ -138,7 +138,7 @@ cp -r "$root/examples" "$work/lin"
 partner="Maximilian Featherstonehaughes"
 board() {
   printf 'vg|T,IMP Pairs,P,1,1,a,0,b,0|\nrs|3NS=|\nmp|5,|\n'
-  printf 'qx|o1|pn|B. Str%b,tom,%s,vic|st||md|3SAKQ,HJ,DA,C2|rh||ah|Board 1|sv|o|' "$1" "$partner"
+  printf 'qx|o1|pn|B. Str%b,tom,%s,vic|st||md|3S9HA6DAJ5CAKQT762,SAKQ865H9D8743C53,SJ72HKQJ872DKQT9C,|rh||ah|Board 1|sv|o|' "$1" "$partner"
   printf 'mb|1N|mb|p|mb|3N|mb|p|mb|p|mb|p|\n'
 }
 board '\xe4ter' > "$work/lin/old.lin"
