@@ -297,10 +297,7 @@ Status read_folder(const std::string& lin_directory, const Players& players, Fil
   for (const Status& folder : unreadable)
     g_files.skipped.push_back({folder.file(), folder.message()});
   unsigned threads = options.threads;
-  // Four readers a processor, so that a folder not in the page cache is read with more requests
-  // in flight than there are cores: a cold million-board folder took 5.5 s with two readers on
-  // two cores and 3.1 s with eight; warm, the extra readers cost nothing measurable.
-  if (threads == 0) threads = 4 * usable_processors();
+  if (threads == 0) threads = usable_processors();
   threads =
       static_cast<unsigned>(std::min<std::size_t>(threads, std::max<std::size_t>(1, names.size())));
   status = read_all(lin_directory, names, players, options, files, observer, threads, g_files);

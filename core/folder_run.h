@@ -16,7 +16,7 @@
 namespace dravenor {
 
 struct FolderOptions {
-  unsigned threads = 0;  // readers at once; 0: four per processor the process may use
+  unsigned threads = 0;  // readers at once; 0: one per processor the process may use
   ReadOptions reading;   // team matches, names kept
   // A file that cannot be read or is malformed is left out, with its path and message in
   // BoardSet::skipped, instead of failing the run.
