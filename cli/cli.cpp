@@ -6,8 +6,10 @@
 #include <csignal>
 #include <cstdint>
 #include <iostream>
+#include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #ifdef _WIN32
@@ -54,7 +56,30 @@ class CliFileSystem : public SystemFileSystem {
     return Status::Ok();
   }
 
+  // A text that comes in pieces (the board export) goes to standard output as it comes, as a
+  // pipe is written in place.
+  Status open_output(const std::string& path, WriteMode mode,
+                     std::unique_ptr<OutputFile>& output) override {
+    if (path != "-") return SystemFileSystem::open_output(path, mode, output);
+    output = std::make_unique<StandardOutput>(out_);
+    return Status::Ok();
+  }
+
  private:
+  class StandardOutput : public OutputFile {
+   public:
+    explicit StandardOutput(std::ostream& out) : out_(out) {}
+    void write(std::string_view piece) override { out_ << piece; }
+    Status commit() override {
+      out_.flush();
+      if (!out_) return Status::Error(Status::Code::kIoError, "-", kCannotWriteOutput);
+      return Status::Ok();
+    }
+
+   private:
+    std::ostream& out_;
+  };
+
   std::ostream& out_;
 };
 

@@ -86,16 +86,22 @@ Status generate_report(const std::string& lin_directory, const Players& players,
                                                  *export_file, double_dummy);
     const bool keep = options.format != ReportFormat::kText;
     // With double-dummy analysis the export waits for it, and the records are kept.
-    if (!double_dummy)
-      folder.before_merge = [&board_export, keep](BoardSet& part) {
-        board_export->add(part.records);
+    if (!double_dummy) {
+      const ExportFormat format = board_export->format();
+      // Each file's text is made on the thread that read it; the merge only writes it.
+      folder.after_read = [format, keep](BoardSet& part, std::string& text) {
+        append_export(format, part.records, text);
         if (!keep) {
-          part.records = BoardRecords();
+          part.records.clear();
         } else {
           part.records.play.clear();
           part.records.played.clear();
         }
       };
+      folder.before_merge = [&board_export](BoardSet&, std::string_view text) {
+        board_export->write(text);
+      };
+    }
   }
   // Every file is read before the report file is touched.
   BoardSet g_files;

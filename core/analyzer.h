@@ -21,7 +21,7 @@ namespace dravenor {
 struct ReportOptions {
   ReportFormat format = ReportFormat::kText;
   std::uint32_t min_boards = 1;  // the HTML tree leaves out nodes of fewer boards
-  unsigned threads = 0;          // readers working at once; 0 picks one per processor core
+  unsigned threads = 0;          // readers working at once; 0 picks one per processor it may use
   std::string made_at;           // when the report was made, as shown; empty: now, in UTC
   bool teams = false;            // team matches in the vugraph layout count (team_match.h)
   bool skip_bad = false;         // broken files are left out and listed instead of failing

@@ -1,6 +1,8 @@
 #include "board_export.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstring>
 
 #include "ascii.h"
 #include "text_encoding.h"
@@ -11,107 +13,177 @@ namespace {
 
 constexpr char kSeatLetters[] = "NESW";
 
-ColumnValue text_value(std::string text) {
-  ColumnValue v;
+// The setters fill a row's values in place, so that a row used for record after record keeps
+// its texts' storage.
+void set_empty(ColumnValue& v) {
+  v.kind = ColumnValue::Kind::kEmpty;
+  v.text.clear();
+}
+
+void set_text(ColumnValue& v, std::string_view text) {
   v.kind = ColumnValue::Kind::kText;
-  v.text = std::move(text);
-  return v;
+  v.text.assign(text);
 }
 
-ColumnValue integer_value(std::int64_t n) {
-  ColumnValue v;
+void set_text_or_empty(ColumnValue& v, std::string_view text) {
+  if (text.empty()) return set_empty(v);
+  set_text(v, text);
+}
+
+// `text` taken as as_utf8 takes it.
+void set_utf8_or_empty(ColumnValue& v, std::string_view text) {
+  if (text.empty() || is_valid_utf8(text)) return set_text_or_empty(v, text);
+  set_text(v, as_utf8(text));
+}
+
+void set_integer(ColumnValue& v, std::int64_t n) {
   v.kind = ColumnValue::Kind::kInteger;
+  v.text.clear();
   v.integer = n;
-  return v;
 }
 
-ColumnValue text_or_empty(std::string text) {
-  return text.empty() ? ColumnValue() : text_value(std::move(text));
-}
-
-ColumnValue seat_value(int seat) {
-  return seat >= 0 && seat < 4 ? text_value(std::string(1, kSeatLetters[seat])) : ColumnValue();
+void set_seat(ColumnValue& v, int seat) {
+  if (seat < 0 || seat >= 4) return set_empty(v);
+  v.kind = ColumnValue::Kind::kText;
+  v.text.assign(1, kSeatLetters[seat]);
 }
 
 // The calls as the report names them, space-separated, an alerted one followed by '!'.
-std::string auction_text(std::string_view calls) {
-  std::string text;
+void set_auction(ColumnValue& v, std::string_view calls) {
+  if (calls.empty()) return set_empty(v);
+  v.kind = ColumnValue::Kind::kText;
+  std::string& text = v.text;
+  text.clear();
   for (const char c : calls) {
     const auto call = static_cast<std::uint8_t>(c);
     if (!text.empty()) text += ' ';
     text += call_name(call & RecordCall::kIndexMask);
     if (call & RecordCall::kAlerted) text += '!';
   }
-  return text;
 }
 
 // A board number of digits: as a number, which the CSV writes as the digits were written ("007");
 // one too long for a number, as its text.
-ColumnValue board_value(std::string_view digits) {
-  if (digits.empty()) return {};
-  if (digits.size() > 9) return text_value(std::string(digits));
+void set_board(ColumnValue& v, std::string_view digits) {
+  if (digits.empty()) return set_empty(v);
+  if (digits.size() > 9) return set_text(v, digits);
   std::int64_t n = 0;
   std::from_chars(digits.data(), digits.data() + digits.size(), n);
-  ColumnValue v = integer_value(n);
+  set_integer(v, n);
   v.text = digits;
-  return v;
+}
+
+void set_contract(ColumnValue& v, const TableResult& result) {
+  if (result.kind == TableResult::Kind::kPassedOut) return set_text(v, "Pass");
+  if (result.kind != TableResult::Kind::kContract) return set_empty(v);
+  // As contract_text writes it.
+  const char text[4] = {static_cast<char>('0' + result.level), result.strain, 'X', 'X'};
+  const std::size_t doubles = result.doubled == 2 ? 2 : result.doubled >= 1 ? 1 : 0;
+  set_text(v, std::string_view(text, 2 + doubles));
 }
 
 void result_columns(const TableResult& result, Vulnerable vulnerable, ColumnValue* out) {
-  out[0] = text_or_empty(result.contract_text());
-  out[1] = result.is_contract() ? seat_value(result.declarer) : ColumnValue();
-  out[2] = result.tricks >= 0 ? integer_value(result.tricks) : ColumnValue();
+  set_contract(out[0], result);
+  if (result.is_contract()) {
+    set_seat(out[1], result.declarer);
+  } else {
+    set_empty(out[1]);
+  }
+  if (result.tricks >= 0) {
+    set_integer(out[2], result.tricks);
+  } else {
+    set_empty(out[2]);
+  }
   const auto score = result.score_ns(vulnerability_of(vulnerable));
-  out[3] = score ? integer_value(*score) : ColumnValue();
+  if (score) {
+    set_integer(out[3], *score);
+  } else {
+    set_empty(out[3]);
+  }
 }
 
 }  // namespace
 
 void board_row(const BoardRecords& records, std::uint32_t index, BoardRow& row) {
   const BoardRecord& r = records.boards[index];
-  row = BoardRow();
-  row[0] = text_value(as_utf8(records.file_name(records.file_of(index))));
-  row[1] = board_value(records.board_number(r));
-  row[2] = r.room == 0 ? text_value("open") : r.room == 1 ? text_value("closed") : ColumnValue();
-  row[3] = seat_value(r.dealer);
-  row[4] = text_value(vulnerable_word(r.vulnerable));
-  for (Seat s = kNorth; s <= kWest; ++s) row[5 + s] = text_or_empty(as_utf8(records.name(r, s)));
-  row[9] = seat_value(r.player_seat);
-  if (r.deal_valid()) row[10] = text_value(pbn_deal(r.deal));
-  row[11] = text_or_empty(auction_text(records.auction(r)));
+  set_utf8_or_empty(row[0], records.file_name(records.file_of(index)));
+  if (row[0].kind == ColumnValue::Kind::kEmpty) set_text(row[0], "");
+  set_board(row[1], records.board_number(r));
+  if (r.room == 0 || r.room == 1) {
+    set_text(row[2], r.room == 0 ? "open" : "closed");
+  } else {
+    set_empty(row[2]);
+  }
+  set_seat(row[3], r.dealer);
+  set_text(row[4], vulnerable_word(r.vulnerable));
+  for (Seat s = kNorth; s <= kWest; ++s) set_utf8_or_empty(row[5 + s], records.name(r, s));
+  set_seat(row[9], r.player_seat);
+  if (r.deal_valid()) {
+    row[10].kind = ColumnValue::Kind::kText;
+    row[10].text.clear();
+    append_pbn_deal(row[10].text, r.deal);
+  } else {
+    set_empty(row[10]);
+  }
+  set_auction(row[11], records.auction(r));
   result_columns(r.result, r.vulnerable, &row[12]);
+  set_empty(row[16]);
   row[16].kind = ColumnValue::Kind::kFloat;
   row[16].real = r.imps == 0 ? 0.0f : r.imps;  // no "-0" for a board of no IMPs
-  row[17] = text_or_empty(as_utf8(records.lead(index)));
+  set_utf8_or_empty(row[17], records.lead(index));
   if (r.deal_valid()) {
     // The player, the partner, the left-hand and the right-hand opponent.
     static constexpr Role kRoles[4] = {kPlayer, kPartner, kLeftHandOpponent, kRightHandOpponent};
-    for (int i = 0; i < 4; ++i) {
-      row[18 + i] = integer_value(hand_facts(r.deal, (r.player_seat + kRoles[i]) % 4).hcp);
-    }
+    const std::array<std::uint8_t, 4> points = high_card_points(r.deal);
+    for (int i = 0; i < 4; ++i) set_integer(row[18 + i], points[(r.player_seat + kRoles[i]) % 4]);
+  } else {
+    for (int i = 0; i < 4; ++i) set_empty(row[18 + i]);
   }
-  if (r.room >= 0) result_columns(r.other, r.other_vulnerable, &row[22]);
+  if (r.room >= 0) {
+    result_columns(r.other, r.other_vulnerable, &row[22]);
+  } else {
+    for (int i = 22; i < 26; ++i) set_empty(row[i]);
+  }
 }
 
+namespace {
+
+// Appends the text of a value as column_text gives it.
+void append_column(std::string& out, const ColumnValue& value) {
+  switch (value.kind) {
+    case ColumnValue::Kind::kText: out += value.text; return;
+    case ColumnValue::Kind::kInteger:
+      if (!value.text.empty()) {
+        out += value.text;
+      } else {
+        char digits[24];
+        const auto r = std::to_chars(digits, digits + sizeof digits, value.integer);
+        out.append(digits, static_cast<std::size_t>(r.ptr - digits));
+      }
+      return;
+    case ColumnValue::Kind::kFloat: {
+      const std::size_t at = out.size();
+      append_json_float(out, value.real);
+      if (std::string_view(out).substr(at) == "null") out.resize(at);
+      return;
+    }
+    default: return;
+  }
+}
+
+}  // namespace
+
 void dd_row(const BoardDd& dd, DdRow& row) {
-  row = DdRow();
-  if (dd.tricks >= 0) row[0] = integer_value(dd.tricks);
-  if (dd.after_lead >= 0) row[1] = integer_value(dd.after_lead);
-  if (dd.has_par) row[2] = integer_value(dd.par_ns);
+  for (ColumnValue& v : row) set_empty(v);
+  if (dd.tricks >= 0) set_integer(row[0], dd.tricks);
+  if (dd.after_lead >= 0) set_integer(row[1], dd.after_lead);
+  if (dd.has_par) set_integer(row[2], dd.par_ns);
 }
 
 std::string column_text(const ColumnValue& value) {
-  switch (value.kind) {
-    case ColumnValue::Kind::kText: return value.text;
-    case ColumnValue::Kind::kInteger:
-      return value.text.empty() ? std::to_string(value.integer) : value.text;
-    case ColumnValue::Kind::kFloat: {
-      std::string text;
-      append_json_float(text, value.real);
-      return text == "null" ? std::string() : text;
-    }
-    default: return {};
-  }
+  std::string text;
+  append_column(text, value);
+  return text;
 }
 
 ExportFormat export_format_for_path(std::string_view path) {
@@ -121,9 +193,12 @@ ExportFormat export_format_for_path(std::string_view path) {
 namespace {
 
 // A CSV field: quoted, with its quotes doubled, when it holds a comma, a quote or a line end.
-void append_csv_field(std::string& out, const std::string& text) {
-  if (text.find_first_of(",\"\r\n") == std::string::npos) {
-    out += text;
+// Only texts can: numbers are written as they are.
+void append_csv_field(std::string& out, const ColumnValue& value) {
+  const std::string& text = value.text;
+  const auto special = [](char c) { return c == ',' || c == '"' || c == '\r' || c == '\n'; };
+  if (value.kind != ColumnValue::Kind::kText || std::none_of(text.begin(), text.end(), special)) {
+    append_column(out, value);
     return;
   }
   out += '"';
@@ -150,68 +225,92 @@ void append_csv_header(std::string& out, bool double_dummy) {
 
 // The row of record `index`; with `dd`, its double-dummy columns after the others.
 void append_csv_row(std::string& out, const BoardRecords& records, std::uint32_t index,
-                    BoardRow& row, const BoardDd* dd) {
+                    BoardRow& row, const BoardDd* dd = nullptr) {
   board_row(records, index, row);
   for (std::size_t i = 0; i < row.size(); ++i) {
     if (i > 0) out += ',';
-    append_csv_field(out, column_text(row[i]));
+    append_csv_field(out, row[i]);
   }
   if (dd) {
     DdRow extra;
     dd_row(*dd, extra);
     for (const ColumnValue& value : extra) {
       out += ',';
-      out += column_text(value);
+      append_csv_field(out, value);
     }
   }
   out += "\r\n";
 }
 
 // A PBN tag: its value quoted, a quote or a backslash in it escaped with a backslash.
-void append_tag(std::string& out, const char* tag, std::string_view value) {
+void append_tag(std::string& out, std::string_view tag, std::string_view value) {
+  const auto plain = [](char c) { return c != '"' && c != '\\'; };
+  if (tag.size() + value.size() <= 200 && std::all_of(value.begin(), value.end(), plain)) {
+    // Put together whole and appended once.
+    char text[200 + 7];
+    char* p = text;
+    *p++ = '[';
+    p = std::copy(tag.begin(), tag.end(), p);
+    *p++ = ' ';
+    *p++ = '"';
+    p = std::copy(value.begin(), value.end(), p);
+    std::memcpy(p, "\"]\r\n", 4);
+    out.append(text, static_cast<std::size_t>(p + 4 - text));
+    return;
+  }
   out += '[';
   out += tag;
   out += " \"";
-  for (const char c : value) {
-    if (c == '"' || c == '\\') out += '\\';
-    out += c;
+  if (std::all_of(value.begin(), value.end(), plain)) {
+    out += value;
+  } else {
+    for (const char c : value) {
+      if (c == '"' || c == '\\') out += '\\';
+      out += c;
+    }
   }
   out += "\"]\r\n";
 }
 
+// The same for a text from a file, taken as as_utf8 takes it.
+void append_text_tag(std::string& out, std::string_view tag, std::string_view value) {
+  if (is_valid_utf8(value)) return append_tag(out, tag, value);
+  append_tag(out, tag, as_utf8(value));
+}
+
+std::string_view seat_letter(int seat) { return std::string_view(&kSeatLetters[seat & 3], 1); }
+
 // A call as PBN writes it: "Pass", "X", "XX", "1C" .. "7NT".
-std::string pbn_call(CallIndex index) {
-  if (index == kPassIndex) return "Pass";
-  if (index == kDoubleIndex) return "X";
-  if (index == kRedoubleIndex) return "XX";
-  std::string name(call_name(index));
-  if (!name.empty() && name.back() == 'N') name += 'T';
-  return name;
+std::string_view pbn_call(CallIndex index) {
+  static constexpr std::string_view kCalls[kNumCalls] = {
+      "1C", "1D",  "1H", "1S",  "1NT", "2C", "2D",  "2H", "2S",  "2NT",  "3C", "3D",  "3H",
+      "3S", "3NT", "4C", "4D",  "4H",  "4S", "4NT", "5C", "5D",  "5H",   "5S", "5NT", "6C",
+      "6D", "6H",  "6S", "6NT", "7C",  "7D", "7H",  "7S", "7NT", "Pass", "X",  "XX"};
+  return index >= 0 && index < kNumCalls ? kCalls[index] : std::string_view();
 }
 
-std::string pbn_contract(const TableResult& result) {
-  if (result.kind == TableResult::Kind::kPassedOut) return "Pass";
-  if (!result.is_contract()) return "?";
-  std::string text{static_cast<char>('0' + result.level)};
-  text += result.strain == 'N' ? std::string("NT") : std::string(1, result.strain);
-  if (result.doubled >= 1) text += 'X';
-  if (result.doubled == 2) text += 'X';
-  return text;
-}
-
-// The hands clockwise from `first`.
-std::string pbn_deal_from(const Deal& deal, Seat first) {
-  std::string text{kSeatLetters[first], ':'};
-  for (int i = 0; i < 4; ++i) {
-    if (i > 0) text += ' ';
-    text += pbn_hand(deal, (first + i) % 4);
+// The contract as a PBN Contract tag gives it, into `text`; its length.
+std::size_t pbn_contract(const TableResult& result, char* text) {
+  if (result.kind == TableResult::Kind::kPassedOut) {
+    std::memcpy(text, "Pass", 4);
+    return 4;
   }
-  return text;
+  if (!result.is_contract()) {
+    text[0] = '?';
+    return 1;
+  }
+  std::size_t n = 0;
+  text[n++] = static_cast<char>('0' + result.level);
+  text[n++] = result.strain;
+  if (result.strain == 'N') text[n++] = 'T';
+  if (result.doubled >= 1) text[n++] = 'X';
+  if (result.doubled == 2) text[n++] = 'X';
+  return n;
 }
 
 void append_auction(std::string& out, const BoardRecords& records, std::uint32_t index) {
   const BoardRecord& r = records.boards[index];
-  append_tag(out, "Auction", std::string(1, kSeatLetters[r.dealer]));
+  append_tag(out, "Auction", seat_letter(r.dealer));
   const std::string_view calls = records.auction(r);
   const auto explained = records.explanations_of(index);
   std::vector<std::string> notes;
@@ -242,20 +341,39 @@ void append_auction(std::string& out, const BoardRecords& records, std::uint32_t
 void append_play(std::string& out, const BoardRecords& records, const BoardRecord& r,
                  std::uint32_t index) {
   const Seat leader = (r.result.declarer + 1) % 4;
-  append_tag(out, "Play", std::string(1, kSeatLetters[leader]));
+  append_tag(out, "Play", seat_letter(leader));
   const std::string_view played = records.cards_played(index);
   std::size_t tricks = 0;
   for (std::size_t t = 0; t * 4 < played.size(); ++t) {
-    std::string cards[4] = {"-", "-", "-", "-"};
+    // Each seat's card of the trick (card_name's two letters, none for no card), "-" for a seat
+    // that played none.
+    char cards[4][2];
+    int length[4] = {-1, -1, -1, -1};  // -1: no card yet
     bool whole = true;
     for (std::size_t j = t * 4; j < t * 4 + 4 && j < played.size(); ++j) {
       const auto card = static_cast<Card>(played[j]);
       const int column = (r.deal.owner(card) - leader + 4) % 4;
-      if (cards[column] != "-") whole = false;
-      cards[column] = card_name(card);
+      if (length[column] >= 0) whole = false;
+      length[column] = card < 52 ? 2 : 0;
+      if (card < 52) {
+        cards[column][0] = kSuitLetters[suit_of(card)];
+        cards[column][1] = kRankLetters[card % 13];
+      }
     }
     if (!whole) break;
-    out += cards[0] + ' ' + cards[1] + ' ' + cards[2] + ' ' + cards[3] + "\r\n";
+    char line[4 * 3 + 2];
+    char* p = line;
+    for (int c = 0; c < 4; ++c) {
+      if (c > 0) *p++ = ' ';
+      if (length[c] < 0) {
+        *p++ = '-';
+      } else {
+        p = std::copy(cards[c], cards[c] + length[c], p);
+      }
+    }
+    *p++ = '\r';
+    *p++ = '\n';
+    out.append(line, static_cast<std::size_t>(p - line));
     ++tricks;
     if (played.size() < t * 4 + 4) break;
   }
@@ -270,45 +388,60 @@ void append_dd_tags(std::string& out, const BoardDd& dd, const DdResults& result
     static constexpr Seat kOrder[4] = {kNorth, kSouth, kEast, kWest};
     static constexpr int kStrains[5] = {4, 0, 1, 2, 3};
     static constexpr char kHex[] = "0123456789abcdef";
-    std::string tricks;
+    char tricks[20];
+    std::size_t n = 0;
     for (const Seat seat : kOrder) {
-      for (const int strain : kStrains) tricks += kHex[results.tables[dd.table][strain][seat] & 15];
+      for (const int strain : kStrains)
+        tricks[n++] = kHex[results.tables[dd.table][strain][seat] & 15];
     }
-    append_tag(out, "DoubleDummyTricks", tricks);
+    append_tag(out, "DoubleDummyTricks", std::string_view(tricks, n));
   }
   if (dd.has_par) append_tag(out, "OptimumScore", "NS " + std::to_string(dd.par_ns));
 }
 
 void append_pbn_game(std::string& out, const BoardRecords& records, std::uint32_t index,
-                     const DdResults* dd) {
+                     const DdResults* dd = nullptr) {
   const BoardRecord& r = records.boards[index];
   out += "\r\n";
   const std::string_view event = records.file_event(records.file_of(index));
-  append_tag(out, "Event", event.empty() ? std::string("?") : as_utf8(event));
-  append_tag(out, "Site", "?");
-  append_tag(out, "Date", "?");
+  if (event.empty()) {
+    append_tag(out, "Event", "?");
+  } else {
+    append_text_tag(out, "Event", event);
+  }
+  out += "[Site \"?\"]\r\n[Date \"?\"]\r\n";
   const std::string_view board = records.board_number(r);
   append_tag(out, "Board", board.empty() ? std::string_view("?") : board);
   static constexpr Seat kTagSeats[4] = {kWest, kNorth, kEast, kSouth};
   static constexpr const char* kTagNames[4] = {"West", "North", "East", "South"};
-  for (int i = 0; i < 4; ++i) append_tag(out, kTagNames[i], as_utf8(records.name(r, kTagSeats[i])));
+  for (int i = 0; i < 4; ++i) append_text_tag(out, kTagNames[i], records.name(r, kTagSeats[i]));
   const bool has_dealer = r.dealer >= 0 && r.dealer < 4;
-  append_tag(out, "Dealer", has_dealer ? std::string(1, kSeatLetters[r.dealer]) : "?");
+  append_tag(out, "Dealer", has_dealer ? seat_letter(r.dealer) : "?");
   append_tag(out, "Vulnerable", vulnerable_word(r.vulnerable));
-  append_tag(out, "Deal",
-             r.deal_valid() ? pbn_deal_from(r.deal, has_dealer ? r.dealer : kNorth) : "?");
-  append_tag(out, "Scoring", "IMP");
+  if (r.deal_valid()) {
+    // A deal's text holds neither quotes nor backslashes.
+    out += "[Deal \"";
+    append_pbn_deal(out, r.deal, has_dealer ? r.dealer : kNorth);
+    out += "\"]\r\n";
+  } else {
+    append_tag(out, "Deal", "?");
+  }
+  out += "[Scoring \"IMP\"]\r\n";
   const TableResult& result = r.result;
   const bool passed_out = result.kind == TableResult::Kind::kPassedOut;
   append_tag(out, "Declarer",
              passed_out             ? ""
-             : result.is_contract() ? std::string(1, kSeatLetters[result.declarer])
+             : result.is_contract() ? seat_letter(result.declarer)
                                     : "?");
-  append_tag(out, "Contract", pbn_contract(result));
-  append_tag(out, "Result",
-             passed_out           ? ""
-             : result.tricks >= 0 ? std::to_string(result.tricks)
-                                  : "?");
+  char contract[8];
+  append_tag(out, "Contract", std::string_view(contract, pbn_contract(result, contract)));
+  char tricks[8];
+  std::string_view tricks_text = passed_out ? "" : "?";
+  if (!passed_out && result.tricks >= 0) {
+    const auto end = std::to_chars(tricks, tricks + sizeof tricks, int{result.tricks}).ptr;
+    tricks_text = std::string_view(tricks, static_cast<std::size_t>(end - tricks));
+  }
+  append_tag(out, "Result", tricks_text);
   if (r.room >= 0) append_tag(out, "Room", r.room == 0 ? "Open" : "Closed");
   if (dd) append_dd_tags(out, dd->boards[index], *dd);
   if (has_dealer) append_auction(out, records, index);
@@ -330,19 +463,36 @@ BoardExport::BoardExport(ExportFormat format, OutputFile& out, bool double_dummy
   out_.write(head);
 }
 
-void BoardExport::add(const BoardRecords& records, const DdResults* dd) {
-  std::string text;
+void append_export(ExportFormat format, const BoardRecords& records, std::string& out) {
   BoardRow row;
   const auto n = static_cast<std::uint32_t>(records.boards.size());
-  // The analysis of every record, where the export shows it.
-  if (!double_dummy_ || (dd && dd->boards.size() != n)) dd = nullptr;
+  for (std::uint32_t index = 0; index < n; ++index) {
+    if (format == ExportFormat::kPbn) {
+      append_pbn_game(out, records, index);
+    } else {
+      append_csv_row(out, records, index, row);
+    }
+  }
+}
+
+void BoardExport::add(const BoardRecords& records, const DdResults* dd) {
+  if (!double_dummy_) {
+    std::string text;
+    append_export(format_, records, text);
+    out_.write(text);
+    return;
+  }
+  // With the double-dummy columns, each record's analysis (none where `dd` has none).
+  const auto n = static_cast<std::uint32_t>(records.boards.size());
+  if (dd && dd->boards.size() != n) dd = nullptr;
   static const BoardDd kNone;
+  std::string text;
+  BoardRow row;
   for (std::uint32_t index = 0; index < n; ++index) {
     if (format_ == ExportFormat::kPbn) {
       append_pbn_game(text, records, index, dd);
     } else {
-      const BoardDd* board_dd = dd ? &dd->boards[index] : double_dummy_ ? &kNone : nullptr;
-      append_csv_row(text, records, index, row, board_dd);
+      append_csv_row(text, records, index, row, dd ? &dd->boards[index] : &kNone);
     }
     if (text.size() >= 64 * 1024) {
       out_.write(text);

@@ -56,6 +56,11 @@ enum class ExportFormat { kCsv, kPbn };
 // The format a board export's name asks for: ".pbn" (in any letter case) PBN, anything else CSV.
 ExportFormat export_format_for_path(std::string_view path);
 
+// Appends the text of every record of `records`, in order, as the board export in `format`
+// writes them (without its header). It needs nothing but the records, so that each file's are
+// put into words on the thread that read it.
+void append_export(ExportFormat format, const BoardRecords& records, std::string& out);
+
 // The board export on its way out: CSV (RFC 4180, a header row, CR LF line ends, UTF-8) or PBN
 // 2.1 in its export form (one game per record), written to `out` as the records come, file by
 // file, so that they need not be kept.
@@ -67,6 +72,9 @@ class BoardExport {
   // Writes every record of `records`, in order, with its analysis from `dd` (one a record)
   // where the export has the double-dummy columns.
   void add(const BoardRecords& records, const DdResults* dd = nullptr);
+  // Writes the text append_export made of the next records.
+  void write(std::string_view text) { out_.write(text); }
+  ExportFormat format() const { return format_; }
 
  private:
   ExportFormat format_;

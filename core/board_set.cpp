@@ -193,7 +193,22 @@ void BoardSet::append(BoardSet&& other) {
   } else {
     for (const auto& [name, tables] : other.names) names[name] += tables;
   }
-  other = BoardSet();
+  other.clear();
+}
+
+void BoardSet::clear() {
+  boards.clear();
+  files = FileCounts();
+  skipped.clear();
+  not_counted.clear();
+  listed.clear();
+  odd_strains.clear();
+  odd_files.clear();
+  names.clear();
+  records.clear();
+  invalid_deals.clear();
+  invalid_deal_files.clear();
+  first_record_ = 0;
 }
 
 void BoardSet::expect_files(std::size_t files_total) {

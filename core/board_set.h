@@ -103,8 +103,11 @@ struct BoardSet {
   // distinct name (same_text) once per table. A file that brings no boards (brings_boards) joins
   // not_counted, with its file_kind as the reason.
   void add(const LinFile& file, const std::string& path = {});
-  // Appends everything of `other`, which is left empty.
+  // Appends everything of `other`, which is left empty (clear).
   void append(BoardSet&& other);
+  // Empties the set, keeping the storage of its lists for the next boards (a reading thread's
+  // part is emptied so from file to file, allocating nothing). A new member is emptied here too.
+  void clear();
   // Makes room for the boards of `files_total` files, judging by the files added so far, so
   // that the boards and their records do not grow by doubling: a doubling holds the old and the
   // new storage for a moment, three times what is kept.

@@ -7,51 +7,23 @@ namespace dravenor {
 
 namespace {
 
-int strain_offset(char strain) {
-  switch (strain) {
-    case 'C': return 0;
-    case 'D': return 1;
-    case 'H': return 2;
-    case 'S': return 3;
-    case 'N': return 4;
-    default: return -1;
-  }
-}
-
 constexpr char kStrainLetters[] = "CDHSN";
 
 }  // namespace
 
 Status parse_bid(std::string_view token, Bid& bid) {
-  bid = Bid();
-  std::size_t used = 1;
+  if (parse_call(token, bid)) return Status::Ok();
   const char first = token.empty() ? '\0' : token[0];
-  if (first >= '1' && first <= '7') {
-    bid.level = first - '0';
-    bid.strain = token.size() > 1 ? token[1] : '\0';
-    used = 2;
-  } else if (first == 'p') {
-    bid.pass = true;
-  } else if (first == 'd') {
-    bid.dbl = true;
-  } else if (first == 'r') {
-    bid.rdbl = true;
-  } else {
+  if ((first < '1' || first > '7') && first != 'p' && first != 'd' && first != 'r') {
     std::string t(token);
     return Status::Error(Status::Code::kBadInput, "", "unknown bid: " + t, "unknown bid", t);
   }
-  if (token.size() > used) {
-    if (token[used] != '!') {
-      return Status::Error(Status::Code::kBadInput, "", "Bix[index] != '!': " + std::string(token),
-                           "Error", "Bix[index] != '!'");
-    }
-    bid.alert = true;
-  }
-  return Status::Ok();
+  return Status::Error(Status::Code::kBadInput, "", "Bix[index] != '!': " + std::string(token),
+                       "Error", "Bix[index] != '!'");
 }
 
 Contract::Contract(std::string_view t, const std::string& file_name, Status& status) {
-  status = Status::Ok();
+  if (!status.ok()) status = Status::Ok();
   if (!t.empty() && t[0] == 'P') return;  // passed out: the defaults
   const auto problem = [&] {
     status = Status::Error(Status::Code::kBadInput, file_name,
@@ -93,15 +65,6 @@ Contract::Contract(std::string_view t, const std::string& file_name, Status& sta
     case '=': result = 0; break;
     default: problem();
   }
-}
-
-IndexedCall to_index(const Bid& bid) {
-  if (bid.pass) return {kPassIndex, false};
-  if (bid.dbl) return {kDoubleIndex, false};
-  if (bid.rdbl) return {kRedoubleIndex, false};
-  const int offset = strain_offset(bid.strain);
-  if (offset < 0) return {(bid.level - 1) * 5, true};
-  return {(bid.level - 1) * 5 + offset, false};
 }
 
 Bid bid_from_index(CallIndex index, Notifier& notices) {
@@ -149,21 +112,37 @@ std::vector<std::string> Players::opponents() const {
 }
 
 Seat find_player_seat(const Players& players, const std::vector<std::string>& names) {
-  static const std::string kNobody;
-  const auto name = [&](int seat) -> const std::string& {
-    return seat < static_cast<int>(names.size()) ? names[seat] : kNobody;
-  };
+  std::array<std::string_view, 4> at_table;
+  for (std::size_t seat = 0; seat < 4 && seat < names.size(); ++seat) at_table[seat] = names[seat];
+  return seat_of_player(players, at_table);
+}
+
+namespace {
+
+// same_text, with the answer for most pairs of names, which differ in their first letter, at
+// once: texts whose first bytes are different ASCII characters are different in any spelling.
+bool same_name(std::string_view a, std::string_view b) {
+  if (!a.empty() && !b.empty() && a[0] != b[0] && static_cast<unsigned char>(a[0]) < 0x80 &&
+      static_cast<unsigned char>(b[0]) < 0x80) {
+    return false;
+  }
+  return same_text(a, b);
+}
+
+}  // namespace
+
+Seat seat_of_player(const Players& players, const std::array<std::string_view, 4>& name) {
   // Every board of a folder comes here: same_text compares names of one length as bytes and
   // most others by their first bytes, allocating nothing.
   int i = 0;
-  while (i < 4 && !same_text(name(i), players.player)) ++i;
+  while (i < 4 && !same_name(name[i], players.player)) ++i;
   if (i == 4) return kNotAtTable;
-  if (!players.partner.empty() && !same_text(name((i + 2) % 4), players.partner)) {
+  if (!players.partner.empty() && !same_name(name[(i + 2) % 4], players.partner)) {
     return kNotAtTable;
   }
   for (const std::string* opponent : {&players.opponent1, &players.opponent2}) {
-    if (!opponent->empty() && !same_text(*opponent, name((i + 1) % 4)) &&
-        !same_text(*opponent, name((i + 3) % 4))) {
+    if (!opponent->empty() && !same_name(*opponent, name[(i + 1) % 4]) &&
+        !same_name(*opponent, name[(i + 3) % 4])) {
       return kNotAtTable;
     }
   }

@@ -3,6 +3,7 @@
 // statistics are tallied, and the reading of the LIN call and result tokens.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -71,6 +72,32 @@ struct Contract {
 // after the call is not '!'.
 Status parse_bid(std::string_view token, Bid& bid);
 
+// The same reading without its message: true, with `bid` set, where parse_bid succeeds. Every
+// call of a folder comes here, so it is kept in the header.
+inline bool parse_call(std::string_view token, Bid& bid) {
+  bid = Bid();
+  std::size_t used = 1;
+  const char first = token.empty() ? '\0' : token[0];
+  if (first >= '1' && first <= '7') {
+    bid.level = first - '0';
+    bid.strain = token.size() > 1 ? token[1] : '\0';
+    used = 2;
+  } else if (first == 'p') {
+    bid.pass = true;
+  } else if (first == 'd') {
+    bid.dbl = true;
+  } else if (first == 'r') {
+    bid.rdbl = true;
+  } else {
+    return false;
+  }
+  if (token.size() > used) {
+    if (token[used] != '!') return false;
+    bid.alert = true;
+  }
+  return true;
+}
+
 // The call index of a bid, and whether converting it met a strain outside C, D, H, S, N.
 struct IndexedCall {
   CallIndex index = 0;
@@ -85,7 +112,21 @@ inline constexpr const char* kBadStrainTitle = "Bad strain in to_index.";
 
 // The call index of `bid`: 35 pass, 36 double, 37 redouble, otherwise (level - 1) * 5 plus the
 // strain offset, with `odd_strain` set for a strain other than C, D, H, S, N.
-IndexedCall to_index(const Bid& bid);
+inline IndexedCall to_index(const Bid& bid) {
+  if (bid.pass) return {kPassIndex, false};
+  if (bid.dbl) return {kDoubleIndex, false};
+  if (bid.rdbl) return {kRedoubleIndex, false};
+  int offset = -1;
+  switch (bid.strain) {
+    case 'C': offset = 0; break;
+    case 'D': offset = 1; break;
+    case 'H': offset = 2; break;
+    case 'S': offset = 3; break;
+    case 'N': offset = 4; break;
+    default: return {(bid.level - 1) * 5, true};
+  }
+  return {(bid.level - 1) * 5 + offset, false};
+}
 
 // The canonical call of an index 0..37; an index above 37 raises "Unknown bid index." and yields
 // a new Bid.
@@ -117,6 +158,9 @@ struct Players {
 // when it is the same text (same_text: case and blanks count, a Latin-1 and a UTF-8 spelling of
 // one name are the same).
 Seat find_player_seat(const Players& players, const std::vector<std::string>& names);
+
+// The same, for the names as views (into the text of the file they come from, say).
+Seat seat_of_player(const Players& players, const std::array<std::string_view, 4>& names);
 
 // The seat a declarer letter names, or kNotAtTable for anything other than N, E, S, W.
 Seat seat_of_letter(char letter);

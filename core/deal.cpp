@@ -1,6 +1,8 @@
 #include "deal.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 
 #include "ascii.h"
 
@@ -8,56 +10,8 @@ namespace dravenor {
 
 namespace {
 
-int suit_index(char letter) {
-  switch (ascii_upper(letter)) {
-    case 'S': return kSpades;
-    case 'H': return kHearts;
-    case 'D': return kDiamonds;
-    case 'C': return kClubs;
-    default: return -1;
-  }
-}
-
-// The rank a rank letter names, 2..14; 0 for any other character.
-int rank_index(char letter) {
-  const char c = ascii_upper(letter);
-  if (c >= '2' && c <= '9') return c - '0';
-  switch (c) {
-    case 'T': return 10;
-    case 'J': return 11;
-    case 'Q': return 12;
-    case 'K': return 13;
-    case 'A': return 14;
-    default: return 0;
-  }
-}
-
-}  // namespace
-
-std::string card_name(Card card) {
-  if (card >= 52) return {};
-  return {kSuitLetters[suit_of(card)], kRankLetters[card % 13]};
-}
-
-Card parse_card(std::string_view token) {
-  if (token.size() < 2) return kNoCard;
-  const int suit = suit_index(token[0]);
-  const int rank = rank_index(token[1]);
-  if (suit < 0 || rank == 0) return kNoCard;
-  return make_card(suit, rank);
-}
-
-std::uint32_t Deal::holding(Seat seat, int suit) const {
-  std::uint32_t ranks = 0;
-  for (int r = 2; r <= 14; ++r) {
-    if (owner(make_card(suit, r)) == seat) ranks |= 1u << r;
-  }
-  return ranks;
-}
-
-namespace {
-
-// What a character of a LIN hand is: a comma, a suit letter (0..3), a rank (2..14), or neither.
+// What a character of a LIN hand or card is: a comma, a suit letter (0..3), a rank (2..14), or
+// neither; letters in either case.
 struct HandCharacters {
   static constexpr std::int8_t kComma = -2, kOther = -1;
   std::int8_t suit[256];
@@ -86,49 +40,73 @@ constexpr HandCharacters kHandCharacters;
 
 }  // namespace
 
+std::string card_name(Card card) {
+  if (card >= 52) return {};
+  return {kSuitLetters[suit_of(card)], kRankLetters[card % 13]};
+}
+
+Card parse_card(std::string_view token) {
+  if (token.size() < 2) return kNoCard;
+  const int suit = kHandCharacters.suit[static_cast<unsigned char>(token[0])];
+  const int rank = kHandCharacters.rank[static_cast<unsigned char>(token[1])];
+  if (suit < 0 || rank == 0) return kNoCard;
+  return make_card(suit, rank);
+}
+
+std::uint32_t Deal::holding(Seat seat, int suit) const {
+  std::uint32_t ranks = 0;
+  for (int r = 2; r <= 14; ++r) {
+    if (owner(make_card(suit, r)) == seat) ranks |= 1u << r;
+  }
+  return ranks;
+}
+
 bool parse_lin_deal(std::string_view hands, Deal& deal) {
-  // The hands come South, West, North, East.
-  static constexpr Seat kSeatOfHand[4] = {kSouth, kWest, kNorth, kEast};
-  std::array<bool, 52> seen{};
-  int counts[4] = {0, 0, 0, 0};
-  Deal read;
+  // The hands come South, West, North, East; each is read into a mask of its cards.
+  std::uint64_t held[4] = {0, 0, 0, 0};
+  std::uint64_t seen = 0;
   std::size_t hand = 0;
-  int suit = -1;
-  for (const char c : hands) {
-    const auto u = static_cast<unsigned char>(c);
-    const int s = kHandCharacters.suit[u];
-    if (s == HandCharacters::kComma) {
+  const auto* p = reinterpret_cast<const unsigned char*>(hands.data());
+  const auto* const end = p + hands.size();
+  while (p < end) {
+    const int suit = kHandCharacters.suit[*p++];
+    if (suit == HandCharacters::kComma) {
       if (++hand >= 4) {
         hand = 4;  // only empty hands may follow the fourth
       }
-      suit = -1;
       continue;
     }
-    if (hand >= 4) return false;
-    if (s >= 0) {
-      suit = s;
-      continue;
+    // A rank or anything else where a suit letter or a comma should stand is no deal.
+    if (hand >= 4 || suit < 0) return false;
+    // The suit's ranks, up to the next suit letter, comma or stray character.
+    for (int rank; p < end && (rank = kHandCharacters.rank[*p]) != 0; ++p) {
+      const std::uint64_t card = std::uint64_t{1} << make_card(suit, rank);
+      if (seen & card) return false;
+      seen |= card;
+      held[hand] |= card;
     }
-    const int rank = kHandCharacters.rank[u];
-    if (rank == 0 || suit < 0) return false;
-    const Card card = make_card(suit, rank);
-    if (seen[card]) return false;
-    seen[card] = true;
-    read.set_owner(card, kSeatOfHand[hand]);
-    ++counts[hand];
   }
   for (int h = 0; h < 3; ++h) {
-    if (counts[h] != 13) return false;
+    if (std::popcount(held[h]) != 13) return false;
   }
-  if (counts[3] == 0) {
+  if (held[3] == 0) {
     // The fourth hand, left out as many files do, holds the rest.
-    for (Card card = 0; card < 52; ++card) {
-      if (!seen[card]) read.set_owner(card, kSeatOfHand[3]);
-    }
-  } else if (counts[3] != 13) {
+    held[3] = ~seen & ((std::uint64_t{1} << 52) - 1);
+  } else if (std::popcount(held[3]) != 13) {
     return false;
   }
-  deal = read;
+  // A seat's two bits: East (1) and West (3) have the low one, South (2) and West the high one;
+  // North (0) neither. The hands are South, West, North, East.
+  const std::uint64_t low = held[3] | held[1];
+  const std::uint64_t high = held[0] | held[1];
+  // Four bits spread to the even bits of a byte.
+  static constexpr std::uint8_t kSpread[16] = {0x00, 0x01, 0x04, 0x05, 0x10, 0x11, 0x14, 0x15,
+                                               0x40, 0x41, 0x44, 0x45, 0x50, 0x51, 0x54, 0x55};
+  for (int byte = 0; byte < 13; ++byte) {
+    const int shift = 4 * byte;
+    deal.packed[byte] = static_cast<std::uint8_t>(kSpread[(low >> shift) & 0xF] |
+                                                  (kSpread[(high >> shift) & 0xF] << 1));
+  }
   return true;
 }
 
@@ -145,12 +123,53 @@ std::string pbn_hand(const Deal& deal, Seat seat) {
 }
 
 std::string pbn_deal(const Deal& deal) {
-  std::string text = "N:";
-  for (Seat seat = kNorth; seat <= kWest; ++seat) {
-    if (seat > kNorth) text += ' ';
-    text += pbn_hand(deal, seat);
-  }
+  std::string text;
+  append_pbn_deal(text, deal);
   return text;
+}
+
+void append_pbn_deal(std::string& out, const Deal& deal, Seat first) {
+  // Each seat's cards as a mask, from the two bits a card: North has neither, East the low one,
+  // South the high one, West both.
+  // A byte's four low bits and four high bits, each gathered into four bits.
+  struct Gathered {
+    std::uint8_t low[256], high[256];
+    constexpr Gathered() : low{}, high{} {
+      for (int v = 0; v < 256; ++v) {
+        for (int j = 0; j < 4; ++j) {
+          low[v] = static_cast<std::uint8_t>(low[v] | (((v >> (2 * j)) & 1) << j));
+          high[v] = static_cast<std::uint8_t>(high[v] | (((v >> (2 * j + 1)) & 1) << j));
+        }
+      }
+    }
+  };
+  static constexpr Gathered kGathered;
+  std::uint64_t low = 0, high = 0;
+  for (int byte = 0; byte < 13; ++byte) {
+    low |= std::uint64_t{kGathered.low[deal.packed[byte]]} << (4 * byte);
+    high |= std::uint64_t{kGathered.high[deal.packed[byte]]} << (4 * byte);
+  }
+  constexpr std::uint64_t kAll = (std::uint64_t{1} << 52) - 1;
+  const std::uint64_t held[4] = {~low & ~high & kAll, low & ~high & kAll, ~low & high & kAll,
+                                 low & high & kAll};
+  static constexpr char kSeatLetters[] = "NESW";
+  // The largest hand a Deal can hold is every card, with its three dots and a blank.
+  char text[4 * (52 + 3 + 1) + 2];
+  char* p = text;
+  *p++ = kSeatLetters[first & 3];
+  *p++ = ':';
+  for (int i = 0; i < 4; ++i) {
+    if (i > 0) *p++ = ' ';
+    const std::uint64_t hand = held[(first + i) & 3];
+    for (int suit = 0; suit < 4; ++suit) {
+      if (suit > 0) *p++ = '.';
+      // The suit's cards, the ace first: a card's place in the suit is its rank letter's.
+      for (std::uint64_t cards = (hand >> (13 * suit)) & 0x1FFF; cards != 0; cards &= cards - 1) {
+        *p++ = kRankLetters[std::countr_zero(cards)];
+      }
+    }
+  }
+  out.append(text, static_cast<std::size_t>(p - text));
 }
 
 namespace {
@@ -193,12 +212,38 @@ HandFacts hand_facts(const Deal& deal, Seat seat) {
   for (int suit = 0; suit < 4; ++suit) {
     facts.lengths[suit] = static_cast<std::uint8_t>((packed >> (6 + 4 * suit)) & 0xF);
   }
-  std::array<std::uint8_t, 4> shape = facts.lengths;
-  std::sort(shape.begin(), shape.end(), std::greater<>());
-  facts.balanced = (shape[0] == 4 && shape[1] == 3) ||
-                   (shape[0] == 4 && shape[1] == 4 && shape[2] == 3) ||
-                   (shape[0] == 5 && shape[1] == 3 && shape[2] == 3);
+  // 4-3-3-3, 4-4-3-2 and 5-3-3-2 are the shapes of thirteen cards whose suits all hold two to
+  // five cards, at most one of them two.
+  const auto& l = facts.lengths;
+  const int doubletons = (l[0] == 2) + (l[1] == 2) + (l[2] == 2) + (l[3] == 2);
+  facts.balanced = std::min({l[0], l[1], l[2], l[3]}) >= 2 &&
+                   std::max({l[0], l[1], l[2], l[3]}) <= 5 && doubletons <= 1;
   return facts;
+}
+
+std::array<std::uint8_t, 4> high_card_points(const Deal& deal) {
+  // What the four cards of one byte of a deal add to each seat's points, a byte a seat.
+  struct PointTable {
+    std::uint32_t add[13][256];
+    PointTable() : add{} {
+      for (int byte = 0; byte < 13; ++byte) {
+        for (int value = 0; value < 256; ++value) {
+          for (int j = 0; j < 4; ++j) {
+            const int card = 4 * byte + j;
+            const int rank = rank_of(static_cast<Card>(card));
+            if (card >= 52 || rank <= 10) continue;
+            const int seat = (value >> (2 * j)) & 3;
+            add[byte][value] += static_cast<std::uint32_t>(rank - 10) << (8 * seat);
+          }
+        }
+      }
+    }
+  };
+  static const PointTable table;
+  std::uint32_t packed = 0;
+  for (int byte = 0; byte < 13; ++byte) packed += table.add[byte][deal.packed[byte]];
+  return {static_cast<std::uint8_t>(packed), static_cast<std::uint8_t>(packed >> 8),
+          static_cast<std::uint8_t>(packed >> 16), static_cast<std::uint8_t>(packed >> 24)};
 }
 
 }  // namespace dravenor

@@ -70,6 +70,10 @@ std::string pbn_hand(const Deal& deal, Seat seat);
 // West separated by blanks.
 std::string pbn_deal(const Deal& deal);
 
+// Append pbn_deal(deal), and the hands clockwise from `first` after "<first's letter>:" as a
+// Deal tag may also give them ("E:" and East, South, West, North), to `out`.
+void append_pbn_deal(std::string& out, const Deal& deal, Seat first = kNorth);
+
 // What a hand looks like to the player who holds it.
 struct HandFacts {
   std::uint8_t hcp = 0;                   // high-card points: ace 4, king 3, queen 2, jack 1
@@ -78,5 +82,8 @@ struct HandFacts {
 };
 
 HandFacts hand_facts(const Deal& deal, Seat seat);
+
+// The high-card points of each seat's hand, indexed by Seat.
+std::array<std::uint8_t, 4> high_card_points(const Deal& deal);
 
 }  // namespace dravenor

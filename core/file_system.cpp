@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -20,6 +21,7 @@
 #include <sys/stat.h>
 #include <windows.h>
 #else
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -50,15 +52,30 @@ std::string join_path(const std::string& folder, const std::string& name) {
   return path;
 }
 #else
-// A dangling link is kept so that reading it fails with a message naming it, instead of the
-// file silently dropping out of the report.
-bool is_candidate(const fs::directory_entry& entry) {
+// True when the entry `name` of the folder open as `folder_fd`, of the listing's type `type` (a
+// d_type; DT_UNKNOWN is looked up and replaced), is a folder and not a link to one.
+bool entry_is_folder(int folder_fd, const char* name, unsigned char& type) {
+  if (type == DT_UNKNOWN) {
+    // Some file systems leave the type out of the listing: it is looked up.
+    struct stat info;
+    if (fstatat(folder_fd, name, &info, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    type = S_ISDIR(info.st_mode)   ? DT_DIR
+           : S_ISREG(info.st_mode) ? DT_REG
+           : S_ISLNK(info.st_mode) ? DT_LNK
+                                   : DT_FIFO;
+  }
+  return type == DT_DIR;
+}
+
+// True when the entry may be a LIN file: a file, a link to one, or a link that leads nowhere
+// (kept, so that reading it fails with a message naming it instead of the file silently dropping
+// out of the report).
+bool is_candidate(int folder_fd, const char* name, unsigned char type) {
   // The entry's type comes with the listing; only links need a look at what they name.
-  std::error_code ec;
-  if (!entry.is_symlink(ec)) return !ec && entry.is_regular_file(ec);
-  const fs::file_status target = entry.status(ec);
-  if (ec || target.type() == fs::file_type::not_found) return true;
-  return fs::is_regular_file(target);
+  if (type != DT_LNK) return type == DT_REG;
+  struct stat target;
+  if (fstatat(folder_fd, name, &target, 0) != 0) return true;
+  return S_ISREG(target.st_mode);
 }
 #endif
 
@@ -124,22 +141,31 @@ Status for_each_entry(const std::string& folder, Visit visit) {
   FindClose(find);
   if (!complete) return cannot_read_folder(folder);
 #else
-  std::error_code ec;
-  fs::directory_iterator it(folder.empty() ? fs::path(".") : fs::path(folder), ec);
-  if (ec) return cannot_read_folder(folder);
-  for (const fs::directory_iterator end; it != end; it.increment(ec)) {
-    if (ec) break;
-    const std::string name = it->path().filename().string();
-    std::error_code type_ec;
+  // readdir rather than std::filesystem: the type of each entry comes with the listing, and no
+  // path object is made of each name.
+  DIR* const dir = opendir(folder.empty() ? "." : folder.c_str());
+  if (!dir) return cannot_read_folder(folder);
+  const int fd = dirfd(dir);
+  std::string name;
+  for (;;) {
+    errno = 0;
+    const dirent* const entry = readdir(dir);
+    if (!entry) break;
+    const char* const raw = entry->d_name;
+    if (raw[0] == '.' && (raw[1] == '\0' || (raw[1] == '.' && raw[2] == '\0'))) continue;
+    name.assign(raw);
+    unsigned char type = entry->d_type;
     EntryKind kind = EntryKind::kOther;
-    if (!it->is_symlink(type_ec) && it->is_directory(type_ec)) {
+    if (entry_is_folder(fd, raw, type)) {
       kind = EntryKind::kFolder;
-    } else if (has_lin_suffix(name) && is_candidate(*it)) {
+    } else if (has_lin_suffix(name) && is_candidate(fd, raw, type)) {
       kind = EntryKind::kLinFile;
     }
     visit(name, kind);
   }
-  if (ec) return cannot_read_folder(folder);
+  const bool complete = errno == 0;
+  closedir(dir);
+  if (!complete) return cannot_read_folder(folder);
 #endif
   return Status::Ok();
 }
@@ -181,7 +207,14 @@ std::string SystemFileSystem::lin_path(const std::string& folder, const std::str
   std::replace(native.begin(), native.end(), '/', '\\');
   return join_path(folder, native);
 #else
-  return (fs::path(folder) / name).string();
+  // As std::filesystem joins them, without making a path object of each file's name.
+  if (!name.empty() && name[0] == '/') return name;
+  std::string path;
+  path.reserve(folder.size() + 1 + name.size());
+  path = folder;
+  if (!folder.empty() && folder.back() != '/') path += '/';
+  path += name;
+  return path;
 #endif
 }
 
@@ -197,27 +230,50 @@ std::string SystemFileSystem::absolute_path(const std::string& path) {
 #endif
 }
 
+void LinText::assign(std::string_view bytes) {
+  size_ = 0;
+  if (!bytes.empty()) std::memcpy(room(bytes.size()), bytes.data(), bytes.size());
+  size_ = bytes.size();
+}
+
+char* LinText::room(std::size_t more) {
+  if (capacity_ - size_ < more) {
+    // A file's bytes are read in one go where the buffer holds them: hand-record files are
+    // small, so the first buffer holds almost every one, and a larger one doubles it.
+    constexpr std::size_t kFirstBuffer = 64 * 1024;
+    std::size_t capacity = std::max(kFirstBuffer, capacity_ * 2);
+    if (capacity - size_ < more) capacity = size_ + more;
+    std::unique_ptr<char[]> data(new char[capacity]);
+    if (size_ > 0) std::memcpy(data.get(), data_.get(), size_);
+    data_ = std::move(data);
+    capacity_ = capacity;
+  }
+  return data_.get() + size_;
+}
+
+void LinText::release() {
+  data_.reset();
+  size_ = capacity_ = 0;
+}
+
+#ifdef _WIN32
+
 Status SystemFileSystem::read_lin_file(const std::string& folder, const std::string& name,
-                                       std::string& contents) {
+                                       LinText& text) {
+  text.clear();
   const std::string path = lin_path(folder, name);
   std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) {
-    contents.clear();
-    return cannot_read_lin(path);
-  }
-  // Unbuffered, so that the bytes go straight into `contents`. Hand-record files are small: the
-  // buffer keeps the size it grew to (growing zero-fills it), at least 16 KiB, and doubles for
-  // the rare large file.
+  if (!f) return cannot_read_lin(path);
+  // Unbuffered, so that the bytes go straight into the text's buffer.
   std::setvbuf(f, nullptr, _IONBF, 0);
-  std::size_t used = 0;
   bool bad = false;
   try {
-    contents.resize(std::max<std::size_t>(contents.capacity(), 16 * 1024));
     for (;;) {
-      const std::size_t got = std::fread(contents.data() + used, 1, contents.size() - used, f);
-      used += got;
-      if (used < contents.size()) break;
-      contents.resize(contents.size() * 2);
+      char* const to = text.room(1);
+      const std::size_t room = text.capacity() - text.size();
+      const std::size_t got = std::fread(to, 1, room, f);
+      text.grow(got);
+      if (got < room) break;
     }
   } catch (const std::bad_alloc&) {
     // A file larger than the memory there is cannot be read; say so rather than abort.
@@ -225,14 +281,72 @@ Status SystemFileSystem::read_lin_file(const std::string& folder, const std::str
   }
   bad = std::ferror(f) != 0 || bad;
   std::fclose(f);
-  if (!bad) contents.resize(used);
   if (bad) {
-    contents.clear();
-    contents.shrink_to_fit();
+    text.release();
     return cannot_read_lin(path);
   }
   return Status::Ok();
 }
+
+#else
+
+namespace {
+
+// A reading thread's handle of the folder its files are opened by.
+class OpenFolder : public LinText::Kept {
+ public:
+  OpenFolder(std::string path, int fd) : path(std::move(path)), fd(fd) {}
+  ~OpenFolder() override {
+    if (fd >= 0) close(fd);
+  }
+  const std::string path;
+  const int fd;  // -1 when the folder could not be opened: each file is then opened by its path
+};
+
+}  // namespace
+
+Status SystemFileSystem::read_lin_file(const std::string& folder, const std::string& name,
+                                       LinText& text) {
+  text.clear();
+  auto* open_folder = dynamic_cast<OpenFolder*>(text.kept.get());
+  if (!open_folder || open_folder->path != folder) {
+    const int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    auto kept = std::make_unique<OpenFolder>(folder, fd);
+    open_folder = kept.get();
+    text.kept = std::move(kept);
+  }
+  // A name below the folder is opened by its path from the folder's handle, as the folder's own
+  // entries are.
+  const int fd = open_folder->fd >= 0 ? openat(open_folder->fd, name.c_str(), O_RDONLY | O_CLOEXEC)
+                                      : open(lin_path(folder, name).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return cannot_read_lin(lin_path(folder, name));
+  bool bad = false;
+  try {
+    for (;;) {
+      char* const to = text.room(1);
+      const ssize_t got = read(fd, to, text.capacity() - text.size());
+      if (got > 0) {
+        text.grow(static_cast<std::size_t>(got));
+      } else if (got == 0) {
+        break;
+      } else if (errno != EINTR) {
+        bad = true;
+        break;
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    // A file larger than the memory there is cannot be read; say so rather than abort.
+    bad = true;
+  }
+  close(fd);
+  if (bad) {
+    text.release();
+    return cannot_read_lin(lin_path(folder, name));
+  }
+  return Status::Ok();
+}
+
+#endif
 
 namespace {
 

@@ -23,6 +23,42 @@ using TextProducer = std::function<void(const TextSink& sink)>;
 // replaces each line feed (carriage return and line feed on Windows, the line feed elsewhere).
 enum class WriteMode { kBytes, kText };
 
+// The bytes of one LIN file as a reading thread gets them: a buffer that the thread keeps from
+// file to file, so that a run allocates no buffer per file and fills none with zeros, and what the
+// file system keeps open for that thread between its reads (the folder, where files are opened by
+// their folder's handle).
+class LinText {
+ public:
+  // What a file system keeps for one reading thread; it goes with the LinText.
+  class Kept {
+   public:
+    virtual ~Kept() = default;
+  };
+
+  std::string_view view() const { return std::string_view(data_.get(), size_); }
+  std::size_t size() const { return size_; }
+  // Replaces the bytes by `bytes`.
+  void assign(std::string_view bytes);
+  // Empties the text, keeping its buffer.
+  void clear() { size_ = 0; }
+  // Makes room for at least `more` bytes after the text, keeping it, and returns where they go;
+  // `capacity() - size()` bytes may be written there. Throws std::bad_alloc when there is no
+  // memory for them.
+  char* room(std::size_t more);
+  std::size_t capacity() const { return capacity_; }
+  // Takes `more` bytes written at room() into the text.
+  void grow(std::size_t more) { size_ += more; }
+  // Gives the buffer back, as for a file too large for the memory there is.
+  void release();
+
+  std::unique_ptr<Kept> kept;
+
+ private:
+  std::unique_ptr<char[]> data_;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
+};
+
 // A file being written: its text replaces the target's only when committed, and one that is
 // dropped uncommitted leaves the target as it was.
 class OutputFile {
@@ -60,10 +96,11 @@ class FileSystem {
   // list_lin_files_below gives it) is named in messages.
   virtual std::string lin_path(const std::string& folder, const std::string& name) = 0;
 
-  // Replaces `contents` by the bytes of the entry `name` of `folder`. Fails, naming
-  // lin_path(folder, name), when it cannot be read. Called from several threads at once.
+  // Replaces `text` by the bytes of the entry `name` of `folder`. Fails, naming
+  // lin_path(folder, name), when it cannot be read; `text` is then empty. Called from several
+  // threads at once, each with a LinText of its own that it passes from file to file.
   virtual Status read_lin_file(const std::string& folder, const std::string& name,
-                               std::string& contents) = 0;
+                               LinText& text) = 0;
 
   // Writes the text `produce` hands its sink to `path` in `mode`, so that the file either keeps
   // its earlier contents or holds exactly the text, on disk before success is reported. Fails
@@ -99,8 +136,9 @@ class SystemFileSystem : public FileSystem {
                               std::vector<Status>& unreadable) override;
   // On Windows each '/' of a path below the folder becomes a backslash.
   std::string lin_path(const std::string& folder, const std::string& name) override;
-  Status read_lin_file(const std::string& folder, const std::string& name,
-                       std::string& contents) override;
+  // Elsewhere a thread opens the folder once and each file by the folder's handle (openat), and
+  // reads it with plain reads into the text's buffer.
+  Status read_lin_file(const std::string& folder, const std::string& name, LinText& text) override;
   // A file is replaced through a new file beside it, flushed to disk and renamed over it; the
   // folder is flushed after the rename. A device or a pipe is written in place. Temporary files
   // that a killed run of ours left beside the target are removed once they are an hour old.

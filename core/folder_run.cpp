@@ -4,12 +4,17 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <new>
 #include <thread>
 #include <utility>
 #include <vector>
+
+#ifdef __linux__
+#include <sched.h>
+#endif
 
 #include "ascii.h"
 #include "lin_file.h"
@@ -45,30 +50,83 @@ bool lin_name_less(const std::string& a, const std::string& b) {
 
 namespace {
 
-// One file's part of the run, kept small: there is one for every file of the folder, and a
+// The first eight bytes of `name` as lin_name_less orders them, ASCII letters upper-cased, as one
+// number: names whose numbers differ are in the order of their numbers (a name shorter than eight
+// bytes ends in zeros, which no name holds, so it comes before the longer names it begins).
+std::uint64_t order_key(const std::string& name) {
+  std::uint64_t key = 0;
+  const std::size_t n = std::min<std::size_t>(name.size(), 8);
+  for (std::size_t i = 0; i < 8; ++i) {
+    key = (key << 8) | (i < n ? static_cast<unsigned char>(ascii_upper(name[i])) : 0u);
+  }
+  return key;
+}
+
+// Sorts `names` with lin_name_less. Most names differ in their first eight bytes, so they are
+// sorted by those as numbers, and only names that agree there are compared whole.
+void sort_names(std::vector<std::string>& names) {
+  struct Keyed {
+    std::uint64_t key;
+    std::uint32_t index;
+  };
+  std::vector<Keyed> keyed(names.size());
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    keyed[i] = {order_key(names[i]), static_cast<std::uint32_t>(i)};
+  }
+  std::sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
+    if (a.key != b.key) return a.key < b.key;
+    return lin_name_less(names[a.index], names[b.index]);
+  });
+  std::vector<std::string> sorted;
+  sorted.reserve(names.size());
+  for (const Keyed& k : keyed) sorted.push_back(std::move(names[k.index]));
+  names = std::move(sorted);
+}
+
+// The processors this process may run on: those of its affinity mask where the platform tells
+// (`taskset -c 0` gives one), else the machine's.
+unsigned usable_processors() {
+#ifdef __linux__
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0) {
+    const int n = CPU_COUNT(&set);
+    if (n > 0) return static_cast<unsigned>(n);
+  }
+#endif
+  return std::max(1u, std::thread::hardware_concurrency());
+}
+
+// What a file brings to the run until it is merged: its boards, and the text after_read wrote for
+// it. The merge empties it and hands it back for another file, storage and all.
+struct FilePart {
+  BoardSet boards;
+  std::string text;
+};
+
+// One file's result, kept small: there is one for every file of the folder, and a
 // million boards come in some eighty thousand files.
 struct FileResult {
-  std::unique_ptr<Status> failure;   // most files have none
-  std::unique_ptr<BoardSet> boards;  // until merged
+  std::unique_ptr<Status> failure;  // most files have none
+  std::unique_ptr<FilePart> part;   // until merged
   std::atomic<bool> ready{false};
 };
 
 // Reads and tallies one file. Nothing here throws but an allocation that the file is too large
 // for; the file is then named as unreadable.
 Status read_one(const std::string& folder, const std::string& name, const Players& players,
-                const ReadOptions& options, FileSystem& files, std::string& text, LinFile& file,
+                const ReadOptions& options, FileSystem& files, LinText& text, LinFile& file,
                 BoardSet& boards) {
   try {
     Status status = files.read_lin_file(folder, name, text);
     if (!status.ok()) return status;
-    status = read_lin(text, name, players, file, options);
+    status = read_lin(text.view(), name, players, file, options);
     const std::string path = files.lin_path(folder, name);
     if (!status.ok()) return status.WithFile(path);
     boards.add(file, path);
     return Status::Ok();
   } catch (const std::bad_alloc&) {
     file = LinFile();
-    text = std::string();
+    text.release();
     return cannot_read_lin(files.lin_path(folder, name));
   }
 }
@@ -86,40 +144,65 @@ Status read_all(const std::string& folder, const std::vector<std::string>& names
   std::atomic<std::size_t> first_failure{n};
   std::atomic<bool> stop{false};
   std::mutex mutex;
-  std::condition_variable progressed;  // a file is done, or a reader has stopped
+  std::condition_variable progressed;  // files are done, or a reader waits or has stopped
   std::condition_variable room;        // files have been merged
   std::size_t workers_left = threads;
+  std::size_t readers_waiting = 0;  // for room
   std::atomic<std::size_t> merged_count{0};
   // The readers keep at most this many files ahead of the merge, so that the files waiting for
   // it stay few however slow the merge (the board export is written there).
   constexpr std::size_t kMostAhead = 256;
+  // The merge is woken for this many files at a time, not for each: waking a thread costs more
+  // than merging a file.
+  constexpr std::size_t kWakeEvery = 32;
+  // The parts the merge has emptied, for the readers to fill again: a run allocates no part per
+  // file, and no memory goes from one thread's allocator to another's.
+  std::vector<std::unique_ptr<FilePart>> spare_parts;
+  std::mutex spare_mutex;
+
+  const auto wake_merge = [&] {
+    std::lock_guard<std::mutex> lock(mutex);
+    progressed.notify_one();
+  };
 
   auto work = [&] {
-    std::string text;
+    LinText text;
     LinFile file;
     for (;;) {
       const std::size_t i = next.fetch_add(1);
       if (i >= n || stop.load() || i > first_failure.load()) break;
       if (i >= merged_count.load() + kMostAhead) {
         std::unique_lock<std::mutex> lock(mutex);
+        ++readers_waiting;
+        progressed.notify_one();
         room.wait(lock, [&] {
           return i < merged_count.load() + kMostAhead || stop.load() || i > first_failure.load();
         });
+        --readers_waiting;
         if (stop.load() || i > first_failure.load()) break;
       }
       FileResult& r = results[i];
-      r.boards = std::make_unique<BoardSet>();
+      {
+        std::lock_guard<std::mutex> lock(spare_mutex);
+        if (!spare_parts.empty()) {
+          r.part = std::move(spare_parts.back());
+          spare_parts.pop_back();
+        }
+      }
+      if (!r.part) r.part = std::make_unique<FilePart>();
+      BoardSet& boards = r.part->boards;
       Status status =
-          read_one(folder, names[i], players, options.reading, files, text, file, *r.boards);
+          read_one(folder, names[i], players, options.reading, files, text, file, boards);
       if (!status.ok() && options.skip_bad && status.code() != Status::Code::kCancelled) {
         // The file is left out whole: nothing it brought is kept, and it is not counted.
-        *r.boards = BoardSet();
-        r.boards->skipped.push_back({status.file(), status.message()});
-        if (options.list_files) r.boards->listed.push_back({names[i], kSkippedKind, 0});
+        boards.clear();
+        boards.skipped.push_back({status.file(), status.message()});
+        if (options.list_files) boards.listed.push_back({names[i], kSkippedKind, 0});
         status = Status::Ok();
       } else if (status.ok() && options.list_files) {
-        r.boards->listed.push_back({names[i], file_kind(file), file.visited_boards()});
+        boards.listed.push_back({names[i], file_kind(file), file.visited_boards()});
       }
+      if (status.ok() && options.after_read) options.after_read(boards, r.part->text);
       if (!status.ok()) {
         r.failure = std::make_unique<Status>(std::move(status));
         std::size_t seen = first_failure.load();
@@ -128,10 +211,7 @@ Status read_all(const std::string& folder, const std::vector<std::string>& names
       }
       r.ready.store(true, std::memory_order_release);
       done.fetch_add(1);
-      if (i == merged_count.load()) {
-        std::lock_guard<std::mutex> lock(mutex);
-        progressed.notify_one();
-      }
+      if ((i + 1) % kWakeEvery == 0 || r.failure) wake_merge();
     }
     std::lock_guard<std::mutex> lock(mutex);
     --workers_left;
@@ -142,17 +222,24 @@ Status read_all(const std::string& folder, const std::vector<std::string>& names
   // Once the first files are in, the rest is judged by them, so that nothing grows by doubling.
   const std::size_t judge_after = std::min<std::size_t>(n, 16);
   const auto merge_ready = [&] {
+    std::vector<std::unique_ptr<FilePart>> emptied;
     for (; merged < n && results[merged].ready.load(std::memory_order_acquire); ++merged) {
-      if (results[merged].failure) return;
-      if (options.before_merge) options.before_merge(*results[merged].boards);
-      all.append(std::move(*results[merged].boards));
-      results[merged].boards.reset();
+      if (results[merged].failure) break;
+      FilePart& part = *results[merged].part;
+      if (options.before_merge) options.before_merge(part.boards, part.text);
+      all.append(std::move(part.boards));
+      part.text.clear();
+      emptied.push_back(std::move(results[merged].part));
       if (merged + 1 == judge_after) all.expect_files(n);
       if ((merged + 1) % 64 == 0) {
         std::lock_guard<std::mutex> lock(mutex);
         merged_count.store(merged + 1);
         room.notify_all();
       }
+    }
+    {
+      std::lock_guard<std::mutex> lock(spare_mutex);
+      for (auto& part : emptied) spare_parts.push_back(std::move(part));
     }
     std::lock_guard<std::mutex> lock(mutex);
     merged_count.store(merged);
@@ -166,7 +253,10 @@ Status read_all(const std::string& folder, const std::vector<std::string>& names
     while (workers_left > 0) {
       progressed.wait_for(lock, std::chrono::milliseconds(25), [&] {
         const std::size_t m = merged_count.load();
-        return workers_left == 0 || (m < n && results[m].ready.load(std::memory_order_acquire));
+        if (workers_left == 0) return true;
+        if (m >= n || !results[m].ready.load(std::memory_order_acquire)) return false;
+        const std::size_t last = std::min(n, m + kWakeEvery) - 1;
+        return readers_waiting > 0 || results[last].ready.load(std::memory_order_acquire);
       });
       lock.unlock();
       merge_ready();
@@ -200,14 +290,14 @@ Status read_folder(const std::string& lin_directory, const Players& players, Fil
   Status status = options.recursive ? files.list_lin_files_below(lin_directory, names, unreadable)
                                     : files.list_lin_files(lin_directory, names);
   if (!status.ok()) return status;
-  std::sort(names.begin(), names.end(), lin_name_less);
+  sort_names(names);
   std::sort(unreadable.begin(), unreadable.end(),
             [](const Status& a, const Status& b) { return lin_name_less(a.file(), b.file()); });
   if (!unreadable.empty() && !options.skip_bad) return unreadable.front();
   for (const Status& folder : unreadable)
     g_files.skipped.push_back({folder.file(), folder.message()});
   unsigned threads = options.threads;
-  if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
+  if (threads == 0) threads = usable_processors();
   threads =
       static_cast<unsigned>(std::min<std::size_t>(threads, std::max<std::size_t>(1, names.size())));
   status = read_all(lin_directory, names, players, options, files, observer, threads, g_files);

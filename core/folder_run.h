@@ -16,14 +16,19 @@
 namespace dravenor {
 
 struct FolderOptions {
-  unsigned threads = 0;  // readers at once; 0: one per processor core
+  unsigned threads = 0;  // readers at once; 0: one per processor the process may use
   ReadOptions reading;   // team matches, names kept
   // A file that cannot be read or is malformed is left out, with its path and message in
   // BoardSet::skipped, instead of failing the run.
   bool skip_bad = false;
+  // Told each file's part of the run on the thread that read it, as soon as it is read, with an
+  // empty text of the part's own: work that needs no other file (the board export's text) is
+  // done here, on every reading thread at once. It may take from the part what it has used up.
+  std::function<void(BoardSet& part, std::string& text)> after_read;
   // Told each file's part of the run, in name order and on the thread that called read_folder,
-  // just before it joins the others; it may take from the part what it has used up.
-  std::function<void(BoardSet& part)> before_merge;
+  // just before it joins the others, with the text after_read wrote for it; it may take from
+  // the part what it has used up.
+  std::function<void(BoardSet& part, std::string_view text)> before_merge;
   // The LIN files of the folders below the folder are read too, each known by its path below
   // the folder (FileSystem::list_lin_files_below).
   bool recursive = false;

@@ -1,20 +1,27 @@
 #include "format.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace dravenor {
 
-void append_right(std::string& out, std::string_view text, int width) {
-  if (static_cast<int>(text.size()) < width) out.append(width - text.size(), ' ');
-  out.append(text);
+char* put_right(char* p, std::string_view text, int width) {
+  if (static_cast<int>(text.size()) < width) {
+    const std::size_t pad = static_cast<std::size_t>(width) - text.size();
+    std::memset(p, ' ', pad);
+    p += pad;
+  }
+  if (!text.empty()) std::memcpy(p, text.data(), text.size());
+  return p + text.size();
 }
 
-void append_int(std::string& out, std::int64_t value, int width) {
+char* put_int(char* p, std::int64_t value, int width) {
   char buf[24];
   const auto r = std::to_chars(buf, buf + sizeof buf, value);
-  append_right(out, std::string_view(buf, r.ptr - buf), width);
+  return put_right(p, std::string_view(buf, static_cast<std::size_t>(r.ptr - buf)), width);
 }
 
 namespace {
@@ -30,11 +37,17 @@ bool fast_fixed(double value, int precision, char* buf, std::size_t& length) {
   const double size = std::fabs(value);
   if (!(size < 1e9) || precision > 6) return false;
   const double scaled = size * kPowersOfTen[precision];
-  const double whole = std::floor(scaled);
-  const double fraction = scaled - whole;  // exact: both lie in the same binade or below
-  const double last_place = scaled < 1 ? 0x1p-52 : std::ldexp(1.0, std::ilogb(scaled) - 52);
+  // Below 2^50, so the conversion to an integer is exact and rounds down.
+  const auto whole_number = static_cast<std::uint64_t>(scaled);
+  const double fraction = scaled - static_cast<double>(whole_number);  // exact: same binade
+  // The place of the scaled value's last bit: 2^(exponent - 52), or that of 1 below 1.
+  double last_place = 0x1p-52;
+  if (scaled >= 1) {
+    const std::uint64_t biased = std::bit_cast<std::uint64_t>(scaled) >> 52;
+    last_place = std::bit_cast<double>((biased - 52) << 52);
+  }
   if (std::fabs(fraction - 0.5) <= 4 * last_place) return false;
-  const std::uint64_t n = static_cast<std::uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
+  const std::uint64_t n = whole_number + (fraction > 0.5 ? 1 : 0);
   char* p = buf;
   if (std::signbit(value)) *p++ = '-';
   const std::uint64_t unit = kIntegerPowersOfTen[precision];
@@ -54,19 +67,37 @@ bool fast_fixed(double value, int precision, char* buf, std::size_t& length) {
 
 }  // namespace
 
-void append_fixed(std::string& out, double value, int precision, int width) {
+char* put_fixed(char* p, double value, int precision, int width) {
   // glibc prints the NaN that x86 arithmetic produces for 0/0 as "-nan"; every NaN here comes
   // from such arithmetic, so all print alike whatever their sign bit.
-  if (std::isnan(value)) return append_right(out, "-nan", width);
-  if (std::isinf(value)) return append_right(out, value < 0 ? "-inf" : "inf", width);
+  if (std::isnan(value)) return put_right(p, "-nan", width);
+  if (std::isinf(value)) return put_right(p, value < 0 ? "-inf" : "inf", width);
   char quick[48];
   std::size_t length = 0;
   if (fast_fixed(value, precision, quick, length)) {
-    return append_right(out, std::string_view(quick, length), width);
+    return put_right(p, std::string_view(quick, length), width);
   }
-  char buf[400];  // the largest double has 309 integer digits
+  char buf[kMostFixedBytes];
   const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, precision);
-  append_right(out, std::string_view(buf, r.ptr - buf), width);
+  return put_right(p, std::string_view(buf, static_cast<std::size_t>(r.ptr - buf)), width);
+}
+
+void append_right(std::string& out, std::string_view text, int width) {
+  if (static_cast<int>(text.size()) < width) out.append(width - text.size(), ' ');
+  out.append(text);
+}
+
+void append_int(std::string& out, std::int64_t value, int width) {
+  char buf[24];
+  const auto r = std::to_chars(buf, buf + sizeof buf, value);
+  append_right(out, std::string_view(buf, static_cast<std::size_t>(r.ptr - buf)), width);
+}
+
+void append_fixed(std::string& out, double value, int precision, int width) {
+  char buf[kMostFixedBytes];
+  // Without the padding, which append_right adds.
+  const char* const end = put_fixed(buf, value, precision, 0);
+  append_right(out, std::string_view(buf, static_cast<std::size_t>(end - buf)), width);
 }
 
 }  // namespace dravenor

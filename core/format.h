@@ -3,6 +3,7 @@
 // the "C" locale on this platform, including "-nan" for a quotient of zero by zero.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -18,5 +19,13 @@ void append_fixed(std::string& out, double value, int precision = 6, int width =
 
 // Appends `text` right-aligned in `width` places ("%*s").
 void append_right(std::string& out, std::string_view text, int width);
+
+// The same, written at `p` instead, for a renderer that fills a buffer of its own; each returns
+// the end of what it wrote. put_int writes at most 20 bytes or `width`, whichever is more;
+// put_fixed at most kMostFixedBytes or `width`: the largest double has 309 integer digits.
+inline constexpr std::size_t kMostFixedBytes = 400;
+char* put_int(char* p, std::int64_t value, int width = 0);
+char* put_fixed(char* p, double value, int precision = 6, int width = 0);
+char* put_right(char* p, std::string_view text, int width);
 
 }  // namespace dravenor

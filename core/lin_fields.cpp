@@ -111,6 +111,24 @@ Seat dealer_from_digit(char digit) {
   }
 }
 
+void names_by_seat(std::string_view list, std::size_t first,
+                   std::array<std::string_view, 4>& names) {
+  static constexpr Seat kSeatOfName[4] = {kSouth, kWest, kNorth, kEast};
+  names = {};
+  // Names are a few letters long: a plain loop beats a library search for each comma.
+  const char* p = list.data();
+  const char* const end = p + list.size();
+  for (std::size_t item = 0; item < first + 4; ++item) {
+    const char* q = p;
+    while (q < end && *q != ',') ++q;
+    if (item >= first) {
+      names[kSeatOfName[item - first]] = std::string_view(p, static_cast<std::size_t>(q - p));
+    }
+    if (q == end) break;
+    p = q + 1;
+  }
+}
+
 void names_by_seat(const std::vector<std::string_view>& items, std::size_t first,
                    std::vector<std::string>& names) {
   static constexpr Seat kSeatOfName[4] = {kSouth, kWest, kNorth, kEast};

@@ -3,6 +3,7 @@
 // way (the dealer digit, the list of names).
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -61,5 +62,10 @@ Seat dealer_from_digit(char digit);
 // West, North, East from item `first` on; a missing item is an empty name.
 void names_by_seat(const std::vector<std::string_view>& items, std::size_t first,
                    std::vector<std::string>& names);
+
+// The same from the names list itself (items split at single commas, empty ones kept), the names
+// as views into `list`.
+void names_by_seat(std::string_view list, std::size_t first,
+                   std::array<std::string_view, 4>& names);
 
 }  // namespace dravenor

@@ -1,7 +1,11 @@
 #include "lin_file.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "ascii.h"
 #include "lin_fields.h"
@@ -17,6 +21,25 @@ Status bad_line(const std::string& file_name, std::string message) {
 
 constexpr std::string_view kImpPairs = "IMP Pairs";
 
+// The first '|' from `p` on before `end`, or `end`. Eight bytes are looked at a time: a field
+// is mostly longer than a call to memchr is worth and shorter than its start-up.
+const char* find_bar(const char* p, const char* end) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  constexpr std::uint64_t kBars = kOnes * '|';
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; end - p >= 8; p += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, p, 8);
+      const std::uint64_t x = word ^ kBars;  // a zero byte where a '|' stands
+      // The lowest byte flagged is the first zero; flags above it may be false.
+      const std::uint64_t found = (x - kOnes) & ~x & (kOnes << 7);
+      if (found) return p + std::countr_zero(found) / 8;
+    }
+  }
+  while (p < end && *p != '|') ++p;
+  return p;
+}
+
 // The non-empty '|'-separated fields of a line, one after another.
 class FieldCursor {
  public:
@@ -26,7 +49,7 @@ class FieldCursor {
     while (p_ < end_ && *p_ == '|') ++p_;
     if (p_ == end_) return false;
     const char* start = p_;
-    while (p_ < end_ && *p_ != '|') ++p_;
+    p_ = find_bar(p_ + 1, end_);
     field = std::string_view(start, static_cast<std::size_t>(p_ - start));
     return true;
   }
@@ -35,6 +58,11 @@ class FieldCursor {
   // such field is left. Fields other than "mb" are passed over unread: the letter m is rare in
   // a board line, so the search skips most of the play record at library speed.
   bool skip_to_mb() {
+    // A call is mostly followed by the next one's tag at once.
+    if (end_ - p_ >= 4 && p_[0] == '|' && p_[1] == 'm' && p_[2] == 'b' && p_[3] == '|') {
+      p_ += 3;
+      return true;
+    }
     while (p_ < end_) {
       const void* hit = std::memchr(p_, 'm', static_cast<std::size_t>(end_ - p_));
       if (!hit) break;
@@ -42,7 +70,6 @@ class FieldCursor {
       p_ = m + 1;
       if (m[-1] == '|' && m + 1 < end_ && m[1] == 'b' && (m + 2 == end_ || m[2] == '|')) {
         p_ = m + 2;
-        mb_ = m;
         return true;
       }
     }
@@ -50,33 +77,18 @@ class FieldCursor {
     return false;
   }
 
+  // Moves past the next `n` bytes, which the caller has read.
+  void skip(std::size_t n) { p_ += n; }
+
   // The rest of the line from here.
   std::string_view rest() const {
     return std::string_view(p_, static_cast<std::size_t>(end_ - p_));
   }
-  // Where the "mb" that skip_to_mb found last begins.
-  const char* tag_position() const { return mb_; }
 
  private:
   const char* p_;
   const char* end_;
-  const char* mb_ = nullptr;
 };
-
-// The position of the next field of `rest` from `from` on that is the tag `a` `b` with a '|'
-// after it (its '|' before it), or npos. The tag's first letter is looked for at library speed.
-std::size_t find_tag(std::string_view rest, std::size_t from, char a, char b) {
-  while (from + 3 < rest.size()) {
-    const void* hit = std::memchr(rest.data() + from + 1, a, rest.size() - from - 1);
-    if (!hit) return std::string_view::npos;
-    const std::size_t at =
-        static_cast<std::size_t>(static_cast<const char*>(hit) - rest.data()) - 1;
-    if (at + 3 < rest.size() && rest[at] == '|' && rest[at + 2] == b && rest[at + 3] == '|')
-      return at;
-    from = at + 1;
-  }
-  return std::string_view::npos;
-}
 
 // The fields a board line is read by, by position: up to and including the vulnerability.
 constexpr std::size_t kLeadingFields = 12;
@@ -90,16 +102,159 @@ std::string_view board_digits(std::string_view id) {
 
 }  // namespace
 
+namespace {
+
+// The storage of the auctions of the records a thread read last, kept for the next file's: a
+// reading thread then allocates nothing for the auctions once its first files are read.
+thread_local std::vector<Auction> spare_auctions;
+
+// Reads the rest of a board line after its leading fields, `rest`, field by field, empty ones
+// included: each field "mb" and the call after it (the next field that is not empty), each
+// field "an" followed by a '|' and its value (the field after it) as the explanation of the call
+// before it, and each field "pc" followed by a '|' and its value: the first as the lead and,
+// with `keep_play`, every one as the play up to one that names no card. A value is itself read
+// as a field too, as a call's token never is: a token that is a tag is no call. On a malformed
+// call, `bad` is its token and the auction ends with the Bid it was read into.
+void read_board_rest(std::string_view rest, bool keep_play, Auction& auction, BoardExtras& extras,
+                     std::string_view& bad) {
+  bad = {};
+  const char* p = rest.data();  // at a '|' or the end
+  const char* const end = p + rest.size();
+  bool first_card = true;
+  bool play_over = !keep_play;
+  const auto is_tag = [](const char* f) {
+    return (f[0] == 'm' && f[1] == 'b') || (f[0] == 'a' && f[1] == 'n') ||
+           (f[0] == 'p' && f[1] == 'c');
+  };
+  const auto played = [&](std::string_view value) {
+    // The first card played leads; with the play asked for, every card is kept, up to one that
+    // names no card.
+    if (first_card) {
+      first_card = false;
+      for (const char c : value) extras.lead += ascii_upper(c);
+    }
+    if (play_over) return;
+    const Card card = value.size() == 2 ? parse_card(value) : kNoCard;
+    if (card == kNoCard) {
+      play_over = true;
+    } else {
+      if (extras.play.empty()) extras.play.reserve(52);
+      extras.play.push_back(card);
+    }
+  };
+  while (p < end) {
+    if (play_over && !first_card) {
+      // Once the lead is read and the play is not kept, only the fields "mb" and "an" are left
+      // to find: the next field that begins with an m or an a.
+      const char* next = nullptr;
+      for (const char* from = p + 1; from < end;) {
+        const auto* m = static_cast<const char*>(std::memchr(from, 'm', end - from));
+        const auto* a = static_cast<const char*>(std::memchr(from, 'a', (m ? m : end) - from));
+        const char* hit = a ? a : m;
+        if (!hit) break;
+        if (hit[-1] == '|') {
+          next = hit - 1;
+          break;
+        }
+        from = hit + 1;
+      }
+      if (!next) return;
+      p = next;
+    }
+    // Most of a line is its play: a card of two characters between "pc" and the next tag.
+    if (end - p >= 7 && p[1] == 'p' && p[2] == 'c' && p[3] == '|' && p[6] == '|' &&
+        !is_tag(p + 4)) {
+      played(std::string_view(p + 4, 2));
+      p += 6;
+      continue;
+    }
+    const char* const field = p + 1;
+    const char* const field_end = find_bar(field, end);
+    p = field_end;
+    if (field_end - field != 2) continue;
+    if (field[0] == 'm' && field[1] == 'b') {
+      const char* token = field_end;
+      while (token < end && *token == '|') ++token;
+      if (token == end) return;  // no call: nothing but empty fields is left
+      p = find_bar(token + 1, end);
+      const std::string_view call(token, static_cast<std::size_t>(p - token));
+      if (!parse_call(call, auction.emplace_back())) {
+        bad = call;
+        return;
+      }
+      continue;
+    }
+    if (field_end == end) continue;  // a tag is followed by a '|'
+    const bool explanation = field[0] == 'a' && field[1] == 'n';
+    if (!explanation && !(field[0] == 'p' && field[1] == 'c')) continue;
+    const char* const value_end = find_bar(field_end + 1, end);
+    const std::string_view value(field_end + 1,
+                                 static_cast<std::size_t>(value_end - field_end - 1));
+    if (!explanation) {
+      played(value);
+      continue;
+    }
+    if (auction.empty() || value.empty()) continue;
+    const auto call = static_cast<std::uint16_t>(auction.size() - 1);
+    if (!extras.explanations.empty() && extras.explanations.back().first == call) {
+      extras.explanations.back().second.assign(value);
+    } else {
+      extras.explanations.emplace_back(call, std::string(value));
+    }
+  }
+}
+
+// The failure of the call `token`, which the auction does not keep.
+Status bad_call(Auction& auction, std::string_view token, const std::string& file_name) {
+  auction.pop_back();
+  Bid bid;
+  return parse_bid(token, bid).WithFile(file_name);
+}
+
+// Empties `file` for the next reading, keeping the storage of its records, their auctions and
+// its texts.
+void start_over(LinFile& file) {
+  // A file of very many boards leaves no more than a few files' worth.
+  constexpr std::size_t kMostKept = 1024;
+  for (Contract& board : file.boards) {
+    if (spare_auctions.size() == kMostKept) break;
+    board.auction.clear();
+    spare_auctions.push_back(std::move(board.auction));
+  }
+  std::vector<Contract> boards = std::move(file.boards);
+  std::string file_name = std::move(file.file_name);
+  std::string event = std::move(file.event);
+  boards.clear();
+  file_name.clear();
+  event.clear();
+  file = LinFile();
+  file.boards = std::move(boards);
+  file.file_name = std::move(file_name);
+  file.event = std::move(event);
+}
+
+// A new record from the result token `item`, with a kept auction's storage.
+Status add_board(LinFile& file, std::string_view item, const std::string& file_name) {
+  Status status;
+  Contract& board = file.boards.emplace_back(item, file_name, status);
+  if (!spare_auctions.empty()) {
+    board.auction = std::move(spare_auctions.back());
+    spare_auctions.pop_back();
+  }
+  return status;
+}
+
+}  // namespace
+
 Status read_imp_pairs(std::string_view text, const std::string& file_name, const Players& players,
                       LinFile& file, const ReadOptions& options) {
-  file = LinFile();
+  start_over(file);
   file.file_name = file_name;
   std::size_t k = 0;  // the n-th `qx` line describes board n - 1
-  std::vector<std::string_view> fields;
   std::vector<std::string_view> items;
-  std::vector<std::string> names(4);
+  std::array<std::string_view, 4> names;
   const bool keep_names = options.keep_names || options.keep_records;
-  std::vector<const char*> call_tags;
+  std::string_view fields[kLeadingFields];
 
   std::size_t pos = 0;
   while (pos < text.size()) {
@@ -109,19 +264,30 @@ Status read_imp_pairs(std::string_view text, const std::string& file_name, const
     pos = end + 1;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
 
+    // The tag is the line's first field that is not empty; almost every line begins with it.
+    FieldCursor cursor(line);
+    std::string_view tag;
+    if (line.size() >= 3 && line[2] == '|' && line[0] != '|' && line[1] != '|') {
+      tag = line.substr(0, 2);
+      cursor.skip(2);
+    } else if (!cursor.next(tag) || tag.size() != 2) {
+      continue;
+    }
+    const int code = tag_code(tag[0], tag[1]);
+    // pw, bn, pg and every other tag carry nothing the statistics use.
+    if (code != tag_code('q', 'x') && code != tag_code('v', 'g') && code != tag_code('r', 's') &&
+        code != tag_code('m', 'p')) {
+      continue;
+    }
     // Only the leading fields are taken apart here; a board line's calls are found by
     // skip_to_mb, which reads the rest of the line as the full split would.
-    FieldCursor cursor(line);
-    fields.clear();
-    for (std::string_view field; fields.size() < kLeadingFields && cursor.next(field);) {
-      fields.push_back(field);
-    }
-    if (fields.empty()) continue;
-    const std::string_view tag = fields[0];
-    const std::string_view value = fields.size() > 1 ? fields[1] : std::string_view();
-    if (tag.size() != 2) continue;
+    fields[0] = tag;
+    std::size_t count = 1;
+    const std::size_t wanted = code == tag_code('q', 'x') ? kLeadingFields : 2;
+    while (count < wanted && cursor.next(fields[count])) ++count;
+    const std::string_view value = count > 1 ? fields[1] : std::string_view();
 
-    if (tag == "vg") {
+    if (code == tag_code('v', 'g')) {
       split_fields(value, ",", items);
       if (items.size() < 5) return bad_line(file_name, "vg item size too small for " + file_name);
       file.event_kind = items[1];
@@ -132,7 +298,7 @@ Status read_imp_pairs(std::string_view text, const std::string& file_name, const
       file.num_boards = parse_int(items[4]);
       file.imp_pairs = true;
       file.event.assign(items[0]);
-    } else if (tag == "rs") {
+    } else if (code == tag_code('r', 's')) {
       split_fields(value, ",", items);
       if (static_cast<std::int64_t>(items.size()) != file.num_boards) {
         return bad_line(file_name, "rs size " + std::to_string(items.size()) +
@@ -140,11 +306,10 @@ Status read_imp_pairs(std::string_view text, const std::string& file_name, const
       }
       file.boards.reserve(file.boards.size() + items.size());
       for (std::string_view item : items) {
-        Status status;
-        file.boards.emplace_back(item, file_name, status);
+        Status status = add_board(file, item, file_name);
         if (!status.ok()) return status;
       }
-    } else if (tag == "mp") {
+    } else if (code == tag_code('m', 'p')) {
       split_fields_keep_empty(value, ",", items);
       const std::int64_t expected = 2 * std::int64_t{file.num_boards};
       if (static_cast<std::int64_t>(items.size()) != expected) {
@@ -164,94 +329,41 @@ Status read_imp_pairs(std::string_view text, const std::string& file_name, const
           imps = 0.0f;
         }
       }
-    } else if (tag == "qx") {
+    } else {
       if (k < file.boards.size()) {
         Contract& board = file.boards[k];
-        // The names come South, West, North, East; the list is kept in seat order.
-        if (fields.size() > 3) {
-          split_fields_keep_empty(fields[3], ",", items);
-        } else {
-          items.clear();
-        }
-        names_by_seat(items, 0, names);
-        board.player_seat = find_player_seat(players, names);
+        // The names come South, West, North, East; they are compared where they stand.
+        names_by_seat(count > 3 ? fields[3] : std::string_view(), 0, names);
+        board.player_seat = seat_of_player(players, names);
         if (keep_names) {
           file.names.resize(file.boards.size());
-          std::copy(names.begin(), names.end(), file.names[k].begin());
+          for (int seat = 0; seat < 4; ++seat) file.names[k][seat].assign(names[seat]);
         }
-        if (fields.size() > 6) {
+        if (count > 6) {
           const Seat dealer = dealer_from_digit(fields[6][0]);
           if (dealer != kNoDealer) board.dealer = dealer;
         }
-        if (fields.size() > 11) board.vulnerability = fields[11][0];
+        if (count > 11) board.vulnerability = fields[11][0];
         // Each field "mb" is followed by a call token; an "mb" that ends the line is ignored.
         std::string_view token;
         if (!options.keep_records) {
-          while (fields.size() == kLeadingFields && cursor.skip_to_mb() && cursor.next(token)) {
-            Bid bid;
-            Status status = parse_bid(token, bid);
-            if (!status.ok()) return status.WithFile(file_name);
-            board.auction.push_back(bid);
+          while (count == kLeadingFields && cursor.skip_to_mb() && cursor.next(token)) {
+            Bid& bid = board.auction.emplace_back();
+            if (!parse_call(token, bid)) return bad_call(board.auction, token, file_name);
           }
         } else {
           file.extras.resize(file.boards.size());
           BoardExtras& extras = file.extras[k];
-          extras.board.assign(board_digits(fields.size() > 1 ? fields[1] : std::string_view()));
-          if (fields.size() > 6)
-            extras.deal_valid = parse_lin_deal(fields[6].substr(1), extras.deal);
-          if (fields.size() == kLeadingFields) {
-            // The calls as above, and where each call's tag stands, so that an explanation
-            // (`an`) explains the call before it.
-            const std::string_view rest = cursor.rest();
-            call_tags.clear();
-            while (cursor.skip_to_mb() && cursor.next(token)) {
-              call_tags.push_back(cursor.tag_position());
-              Bid bid;
-              Status status = parse_bid(token, bid);
-              if (!status.ok()) return status.WithFile(file_name);
-              board.auction.push_back(bid);
-            }
-            // A tag is a field between two '|'; its value is the text up to the next one.
-            const auto value_after = [&](std::size_t at) {
-              const std::size_t from = at + 4;
-              const std::size_t to = rest.find('|', from);
-              return rest.substr(from, (to == std::string_view::npos ? rest.size() : to) - from);
-            };
-            for (std::size_t at = find_tag(rest, 0, 'a', 'n'); at != std::string_view::npos;
-                 at = find_tag(rest, at + 3, 'a', 'n')) {
-              const char* const tag = rest.data() + at + 1;
-              const auto before = static_cast<std::size_t>(
-                  std::lower_bound(call_tags.begin(), call_tags.end(), tag) - call_tags.begin());
-              const std::string_view text = value_after(at);
-              if (before == 0 || text.empty()) continue;
-              const auto call = static_cast<std::uint16_t>(before - 1);
-              if (!extras.explanations.empty() && extras.explanations.back().first == call) {
-                extras.explanations.back().second.assign(text);
-              } else {
-                extras.explanations.emplace_back(call, std::string(text));
-              }
-            }
-            // The first card played leads; with the play asked for, every card is kept, up to
-            // one that names no card.
-            bool first = true;
-            for (std::size_t at = find_tag(rest, 0, 'p', 'c'); at != std::string_view::npos;
-                 at = find_tag(rest, at + 3, 'p', 'c')) {
-              const std::string_view card_text = value_after(at);
-              if (first) {
-                first = false;
-                for (const char c : card_text) extras.lead += ascii_upper(c);
-                if (!options.keep_play) break;
-              }
-              const Card card = card_text.size() == 2 ? parse_card(card_text) : kNoCard;
-              if (card == kNoCard) break;
-              extras.play.push_back(card);
-            }
+          extras.board.assign(board_digits(count > 1 ? fields[1] : std::string_view()));
+          if (count > 6) extras.deal_valid = parse_lin_deal(fields[6].substr(1), extras.deal);
+          if (count == kLeadingFields) {
+            read_board_rest(cursor.rest(), options.keep_play, board.auction, extras, token);
+            if (!token.empty()) return bad_call(board.auction, token, file_name);
           }
         }
       }
       ++k;
     }
-    // pw, bn, pg and every other tag carry nothing the statistics use.
   }
   return Status::Ok();
 }

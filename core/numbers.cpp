@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
 #include <system_error>
@@ -47,6 +48,34 @@ std::int32_t parse_int(std::string_view text) {
 float parse_score(std::string_view text) {
   bool negative = false;
   const std::size_t start = skip_blanks_and_sign(text, negative);
+  {
+    // The common shapes ("3", "0.8", "12.25") without from_chars: a whole number of at most 15
+    // digits is exact in a double, and so is a power of ten of at most 15, so their quotient is
+    // one correctly rounded division, the double from_chars gives.
+    static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                              1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    std::uint64_t whole = 0;
+    int digits = 0, fraction = -1;
+    std::size_t i = start;
+    for (; i < text.size() && digits <= 15; ++i) {
+      const char c = text[i];
+      if (is_digit(c)) {
+        whole = whole * 10 + static_cast<std::uint64_t>(c - '0');
+        ++digits;
+        if (fraction >= 0) ++fraction;
+      } else if (c == '.' && fraction < 0) {
+        fraction = 0;
+      } else {
+        break;
+      }
+    }
+    const bool exponent = i < text.size() && (text[i] == 'e' || text[i] == 'E');
+    if (digits > 0 && digits <= 15 && !exponent) {
+      double value = static_cast<double>(whole);
+      if (fraction > 0) value /= kPowersOfTen[fraction];
+      return static_cast<float>(negative ? -value : value);
+    }
+  }
   std::size_t i = start;
   std::size_t mantissa_digits = 0;
   long long magnitude = 0;  // rough decimal exponent of the value, to tell overflow from underflow

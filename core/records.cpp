@@ -149,7 +149,22 @@ void BoardRecords::append(BoardRecords&& other) {
   for (auto& [record, lead] : other.odd_leads) {
     odd_leads.emplace_back(record + record_offset, std::move(lead));
   }
-  other = BoardRecords();
+  other.clear();
+}
+
+void BoardRecords::clear() {
+  boards.clear();
+  files.clear();
+  file_first.clear();
+  played.clear();
+  text.clear();
+  names.clear();
+  tables.clear();
+  calls.clear();
+  play.clear();
+  explanations.clear();
+  odd_leads.clear();
+  name_numbers_.clear();
 }
 
 std::uint32_t BoardRecords::file_of(std::uint32_t index) const {

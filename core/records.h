@@ -174,8 +174,11 @@ struct BoardRecords {
   std::vector<Explanation> explanations;
   std::vector<std::pair<std::uint32_t, std::string>> odd_leads;  // record index, lead as written
 
-  // Appends the records of `other`, moving its pools; `other` is left empty.
+  // Appends the records of `other`; `other` is left empty (clear).
   void append(BoardRecords&& other);
+  // Empties the records and every pool, keeping their storage for the next records (a reading
+  // thread's part is emptied so from file to file). A new member is emptied here too.
+  void clear();
   // Makes room for about `boards` records and what comes with them, judging by those held now,
   // so that the pools do not grow by doubling (which holds twice their size for a moment).
   void expect(std::size_t boards);

@@ -117,17 +117,28 @@ std::vector<std::uint32_t> first_of_both(const std::vector<std::uint32_t>& a,
   return both;
 }
 
-// The boards of a node's children: the members grouped by their next call, in visiting order
-// within each group; the boards of call i are grouped[start[i] .. start[i + 1]).
-struct Children {
-  std::vector<std::uint32_t> grouped;
-  std::uint32_t start[kNumCalls + 1] = {};
+// The facts of a hand packed in 32 bits, as the tree walk keeps them for each board and role:
+// the points, the four lengths, whether balanced, and whether there is a hand at all (a board
+// without a valid deal has none).
+std::uint32_t packed_facts(const HandFacts& f) {
+  return 1u | (std::uint32_t{f.balanced} << 1) | (std::uint32_t{f.hcp} << 2) |
+         (std::uint32_t{f.lengths[0]} << 8) | (std::uint32_t{f.lengths[1]} << 12) |
+         (std::uint32_t{f.lengths[2]} << 16) | (std::uint32_t{f.lengths[3]} << 20);
+}
 
-  std::span<const std::uint32_t> of(int i) const {
-    return std::span<const std::uint32_t>(grouped).subspan(start[i], start[i + 1] - start[i]);
+HandFacts unpacked_facts(std::uint32_t packed) {
+  HandFacts f;
+  f.balanced = (packed >> 1) & 1;
+  f.hcp = static_cast<std::uint8_t>((packed >> 2) & 0x3F);
+  for (int suit = 0; suit < 4; ++suit) {
+    f.lengths[suit] = static_cast<std::uint8_t>((packed >> (8 + 4 * suit)) & 0xF);
   }
-};
+  return f;
+}
 
+// The four trees, node by node. Each tree's boards are copied into compact tables of their own,
+// which the walk reads in order: the IMPs and the calls, the boards' indices, and where the sink
+// shows the boards, the facts of each role's hand.
 class TreeWalk {
  public:
   // With `g_files` given, each node's rows get their boards and hands.
@@ -138,10 +149,52 @@ class TreeWalk {
     if (g_files_) rows_.resize(kTreeDepth + 1);
   }
 
-  // The node of `prefix_` over `members` (the boards, in visiting order, of this dealer role
-  // whose auction begins with the prefix), then the sub-tree of every next call seen more than
-  // once, depth first in call-index order. Tallying the members in visiting order adds each
-  // node's floats exactly as a rescan of all boards would.
+  void tree(Role dealer_role) {
+    prefix_.clear();
+    // Never outgrown, so the nodes' views of the prefix stay valid while their children run.
+    prefix_.reserve(kTreeDepth);
+    compact_.clear();
+    global_.clear();
+    facts_.clear();
+    std::vector<std::uint32_t>& members = children_[kTreeDepth];
+    members.clear();
+    for (std::size_t i = 0; i < boards_.size(); ++i) {
+      const CountedBoard& b = boards_[i];
+      if (b.dealer_role != dealer_role) continue;
+      Compact c;
+      c.imps = b.imps;
+      for (int k = 0; k < b.num_calls; ++k) c.calls[k] = b.calls[k] | Compact::kPresent;
+      members.push_back(static_cast<std::uint32_t>(compact_.size()));
+      compact_.push_back(c);
+      global_.push_back(static_cast<std::uint32_t>(i));
+      if (g_files_) {
+        const BoardRecord& r = g_files_->records.boards[i];
+        for (Role role = 0; role < 4; ++role) {
+          facts_.push_back(
+              r.deal_valid() ? packed_facts(hand_facts(r.deal, (r.player_seat + role) % 4)) : 0);
+        }
+      }
+    }
+    sink_.begin_tree(dealer_role);
+    visit(dealer_role, kTreeDepth, members);
+    sink_.end_tree(dealer_role);
+  }
+
+ private:
+  // A board of the tree: its IMPs and its calls, each with kPresent set, so that a zero ends
+  // the auction.
+  struct Compact {
+    static constexpr std::uint8_t kPresent = 0x40;
+    float imps = 0;
+    std::uint8_t calls[kTreeDepth] = {};
+  };
+
+  // The node of `prefix_` over `members` (the tree's boards, in visiting order, whose auction
+  // begins with the prefix, as indices into compact_), then the sub-tree of every next call seen
+  // more than once, depth first in call-index order. Tallying the members in visiting order adds
+  // each node's floats exactly as a rescan of all boards would. A node's members are tallied and
+  // counted for the children in one pass, and only the members of the children it descends into
+  // are grouped.
   void visit(Role dealer_role, int depth, std::span<const std::uint32_t> members) {
     if (depth == 0) return;
     const std::size_t k = prefix_.size();
@@ -149,14 +202,22 @@ class TreeWalk {
     node.prefix = prefix_;
     node.dealer_role = dealer_role;
     node.depth = depth;
+    std::uint32_t child_count[kNumCalls] = {};
     for (std::uint32_t m : members) {
-      const CountedBoard& b = boards_[m];
-      if (b.num_calls <= k) continue;
-      const CallIndex i = convert_(m, b.calls[k]);
+      const Compact& b = compact_[m];
+      const std::uint8_t call = b.calls[k];
+      if (call == 0) continue;
+      CallIndex i = call & CountedBoard::kIndexMask;
+      if (call & CountedBoard::kOddStrain) {
+        i = convert_(global_[m], call & ~Compact::kPresent);
+      } else {
+        ++child_count[i];
+      }
       node.call_imps[i] += b.imps;
       node.call_count[i] += 1;
-      if (!par_.empty() && par_[m] != kNoPar) {
-        node.call_par_imps[i] += par_[m];
+      // By the board's place among all boards, which the compact tables are not.
+      if (!par_.empty() && par_[global_[m]] != kNoPar) {
+        node.call_par_imps[i] += par_[global_[m]];
         node.call_par_count[i] += 1;
       }
     }
@@ -166,77 +227,61 @@ class TreeWalk {
       if (c < kPassIndex) node.first_row = c + 1;
     }
 
-    // The rows' boards, odd strains among them, grouped by the call as the row counts it. Each
-    // depth has its own, so that a node's rows stay valid while its children are walked.
+    // The rows' boards, odd strains among them counted as the call they are converted to, and
+    // their callers' hands. Each depth has its own, so that a node's rows stay valid while its
+    // children are walked.
     if (g_files_) {
       RowBoards& rows = rows_[k];
       rows = RowBoards();
-      Children& by_row = by_row_[k];
-      group(members, k, true, by_row);
+      std::vector<std::uint32_t>& by_row = by_row_[k];
+      std::uint32_t start[kNumCalls + 1] = {};
+      for (int i = 0; i < kNumCalls; ++i) start[i + 1] = start[i] + node.call_count[i];
+      by_row.resize(start[kNumCalls]);
+      std::uint32_t next[kNumCalls];
+      std::copy(start, start + kNumCalls, next);
       const Role caller = node.next_caller();
+      for (std::uint32_t m : members) {
+        const std::uint8_t call = compact_[m].calls[k];
+        if (call == 0) continue;
+        const int i = call & CountedBoard::kIndexMask;
+        by_row[next[i]++] = global_[m];
+        const std::uint32_t facts = facts_[4 * std::size_t{m} + static_cast<std::size_t>(caller)];
+        if (facts) rows.hands[i].add(unpacked_facts(facts));
+      }
       for (int i = 0; i < kNumCalls; ++i) {
-        rows.boards[i] = by_row.of(i);
-        HandFacts facts;
-        for (std::uint32_t m : rows.boards[i]) {
-          if (role_hand(*g_files_, m, caller, facts)) rows.hands[i].add(facts);
-        }
+        rows.boards[i] =
+            std::span<const std::uint32_t>(by_row).subspan(start[i], start[i + 1] - start[i]);
       }
       node.rows = &rows;
     }
 
     sink_.begin_node(node);
     if (depth > 1) {
-      // Each depth groups into storage of its own, kept from node to node.
-      Children& children = children_[k];
-      group(members, k, false, children);
+      // The members of each child followed down, in visiting order; a call with an odd strain
+      // matches no child, since the children's calls are canonical.
+      std::uint32_t start[kNumCalls + 1] = {};
+      for (int i = 0; i < kNumCalls; ++i) {
+        start[i + 1] = start[i] + (node.descends(i) ? child_count[i] : 0);
+      }
+      std::vector<std::uint32_t>& grouped = children_[k];
+      grouped.resize(start[kNumCalls]);
+      std::uint32_t next[kNumCalls];
+      std::copy(start, start + kNumCalls, next);
+      for (std::uint32_t m : members) {
+        const std::uint8_t call = compact_[m].calls[k];
+        if (call == 0 || (call & CountedBoard::kOddStrain)) continue;
+        const int i = call & CountedBoard::kIndexMask;
+        if (node.descends(i)) grouped[next[i]++] = m;
+      }
       for (int i = 0; i < kNumCalls; ++i) {
         if (!node.descends(i)) continue;
         prefix_.push_back(i);
-        visit(dealer_role, depth - 1, children.of(i));
+        visit(dealer_role, depth - 1,
+              std::span<const std::uint32_t>(grouped).subspan(start[i], child_count[i]));
         prefix_.pop_back();
       }
     }
     sink_.end_node(node);
-  }
-
-  void tree(Role dealer_role) {
-    std::vector<std::uint32_t> members;
-    for (std::size_t i = 0; i < boards_.size(); ++i) {
-      if (boards_[i].dealer_role == dealer_role) members.push_back(static_cast<std::uint32_t>(i));
-    }
-    prefix_.clear();
-    // Never outgrown, so the nodes' views of the prefix stay valid while their children run.
-    prefix_.reserve(kTreeDepth);
-    sink_.begin_tree(dealer_role);
-    visit(dealer_role, kTreeDepth, members);
-    sink_.end_tree(dealer_role);
-  }
-
- private:
-  // A call with an odd strain matches no child, since the children's calls are canonical; in
-  // the rows (`with_odd`) it counts as the call it is converted to.
-  void group(std::span<const std::uint32_t> members, std::size_t k, bool with_odd,
-             Children& children) const {
-    std::fill(children.start, children.start + kNumCalls + 1, 0u);
-    const auto next_call = [&](const CountedBoard& b) {
-      if (b.num_calls <= k) return -1;
-      if (b.calls[k] & CountedBoard::kOddStrain) {
-        return with_odd ? int{b.calls[k] & CountedBoard::kIndexMask} : -1;
-      }
-      return int{b.calls[k]};
-    };
-    for (std::uint32_t m : members) {
-      const int c = next_call(boards_[m]);
-      if (c >= 0) ++children.start[c + 1];
-    }
-    for (int i = 0; i < kNumCalls; ++i) children.start[i + 1] += children.start[i];
-    children.grouped.resize(children.start[kNumCalls]);
-    std::uint32_t next[kNumCalls];
-    std::copy(children.start, children.start + kNumCalls, next);
-    for (std::uint32_t m : members) {
-      const int c = next_call(boards_[m]);
-      if (c >= 0) children.grouped[next[c]++] = m;
-    }
   }
 
   const std::vector<CountedBoard>& boards_;
@@ -246,8 +291,11 @@ class TreeWalk {
   const std::vector<std::int32_t>& par_;  // by board, where the rows show IMPs against par
   std::vector<CallIndex> prefix_;
   std::vector<RowBoards> rows_;  // by depth
-  Children children_[kTreeDepth + 1];
-  Children by_row_[kTreeDepth + 1];
+  std::vector<Compact> compact_;
+  std::vector<std::uint32_t> global_;  // the compact boards' indices in boards_
+  std::vector<std::uint32_t> facts_;   // packed_facts of each compact board's four roles
+  std::vector<std::uint32_t> children_[kTreeDepth + 1];  // by depth; the root's members last
+  std::vector<std::uint32_t> by_row_[kTreeDepth + 1];    // by depth: the rows' boards
 };
 
 }  // namespace

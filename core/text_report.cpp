@@ -1,5 +1,8 @@
 #include "text_report.h"
 
+#include <cstring>
+#include <string_view>
+
 #include "format.h"
 
 namespace dravenor {
@@ -88,37 +91,50 @@ void TextReport::openings(const OpeningTallies& t) {
 
 void TextReport::begin_node(const TreeNode& node) {
   std::string& out = out_.text();
-  out += "RecurseAuction : AuctionSize = ";
-  append_int(out, static_cast<std::int64_t>(node.prefix.size()));
-  out += ", Dealer = ";
-  append_int(out, node.dealer_role);
-  out += ", Depth = ";
-  append_int(out, node.depth);
-  out += "\n";
+  // The node's lines are put together in a buffer of their own, a row at a time, and appended
+  // to the report in one go each: most of a report is these lines.
+  constexpr std::string_view kRecurse = "RecurseAuction : AuctionSize = ";
+  constexpr std::string_view kBidHeader =
+      "Bid | Count | Freq | Avg IMPs   | freq*avgIMPs - num open=";
+  char line[3 * kMostFixedBytes + 256];
+  const auto put = [](char* p, std::string_view text) {
+    std::memcpy(p, text.data(), text.size());
+    return p + text.size();
+  };
+  char* p = put(line, kRecurse);
+  p = put_int(p, static_cast<std::int64_t>(node.prefix.size()));
+  p = put(p, ", Dealer = ");
+  p = put_int(p, node.dealer_role);
+  p = put(p, ", Depth = ");
+  p = put_int(p, node.depth);
+  *p++ = '\n';
+  out.append(line, static_cast<std::size_t>(p - line));
   out += kDealerLines[node.dealer_role];
   out += "Initial Auction: ";
   for (std::size_t c = 0; c < node.prefix.size(); ++c) {
     if (c > 0) out += " - ";
     out += call_name(node.prefix[c]);
   }
-  out += "\n";
-  out += "Bid | Count | Freq | Avg IMPs   | freq*avgIMPs - num open=";
+  p = put(line, "\n");
+  p = put(p, kBidHeader);
   // The count is unsigned and printed with %d, as a 32-bit signed value.
-  append_int(out, static_cast<std::int32_t>(node.total));
-  out += "\n";
+  p = put_int(p, static_cast<std::int32_t>(node.total));
+  *p++ = '\n';
+  out.append(line, static_cast<std::size_t>(p - line));
   for (int i = node.first_row; i < kNumCalls; ++i) {
     const std::uint32_t count = node.call_count[i];
     if (count == 0) continue;
-    append_right(out, call_name(i), 3);
-    out += " | ";
-    append_int(out, static_cast<std::int32_t>(count), 5);
-    out += " | ";
-    append_fixed(out, static_cast<double>(count) / node.total, 2);
-    out += " | ";
-    append_fixed(out, static_cast<double>(node.call_imps[i]) / count, 6, 10);
-    out += " | ";
-    append_fixed(out, static_cast<double>(node.call_imps[i]) / node.total);
-    out += "\n";
+    p = put_right(line, call_name(i), 3);
+    p = put(p, " | ");
+    p = put_int(p, static_cast<std::int32_t>(count), 5);
+    p = put(p, " | ");
+    p = put_fixed(p, static_cast<double>(count) / node.total, 2);
+    p = put(p, " | ");
+    p = put_fixed(p, static_cast<double>(node.call_imps[i]) / count, 6, 10);
+    p = put(p, " | ");
+    p = put_fixed(p, static_cast<double>(node.call_imps[i]) / node.total);
+    *p++ = '\n';
+    out.append(line, static_cast<std::size_t>(p - line));
   }
   out += "\n==========================================================\n";
   out_.flush_if_full();

@@ -30,8 +30,8 @@ class FolderOfInput : public dravenor::FileSystem {
     return folder + "/" + name;
   }
   dravenor::Status read_lin_file(const std::string&, const std::string& name,
-                                 std::string& contents) override {
-    contents = files.at(name);
+                                 dravenor::LinText& text) override {
+    text.assign(files.at(name));
     return dravenor::Status::Ok();
   }
   dravenor::Status write_file(const std::string&, dravenor::WriteMode,

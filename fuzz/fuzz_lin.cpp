@@ -59,6 +59,94 @@ bool same_calls_as_plain_reading(std::string_view text, const dravenor::LinFile&
   return true;
 }
 
+// The rest of a board line after its twelve leading fields (those that are not empty), from the
+// '|' after the twelfth; empty when the line has fewer.
+std::string_view rest_of_board_line(std::string_view line) {
+  std::size_t at = 0;
+  for (int field = 0; field < 12; ++field) {
+    while (at < line.size() && line[at] == '|') ++at;
+    if (at == line.size()) return {};
+    at = std::min(line.find('|', at), line.size());
+  }
+  return line.substr(at);
+}
+
+// True when `file` (read with the records and the play kept) holds for every board the
+// explanations, the lead and the play of a plain reading of its board line: a tag is a field of
+// its two letters between two '|'; its value the text up to the next '|'; a call's tag is any
+// field "mb" and its call the next field that is not empty; an explanation explains the last
+// call whose tag stands before it.
+bool same_extras_as_plain_reading(std::string_view text, const dravenor::LinFile& file) {
+  std::size_t boards = 0, k = 0;
+  for (std::size_t pos = 0, end; pos < text.size(); pos = end + 1) {
+    end = text.find('\n', pos);
+    std::string_view line = text.substr(pos, end - pos);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    const std::vector<std::string_view> fields = split_fields(line, "|");
+    if (fields.empty() || fields[0].size() != 2) continue;
+    const std::string_view value = fields.size() > 1 ? fields[1] : std::string_view();
+    if (fields[0] == "vg" && split_fields(value, ",")[1] != "IMP Pairs") break;
+    if (fields[0] == "rs") boards += split_fields(value, ",").size();
+    if (fields[0] != "qx" || k++ >= boards) continue;
+    const dravenor::BoardExtras& extras = file.extras[k - 1];
+    const std::string_view rest =
+        fields.size() < 12 ? std::string_view() : rest_of_board_line(line);
+    const auto whole_field = [&](std::size_t at, std::string_view tag, bool closed) {
+      return at > 0 && rest[at - 1] == '|' && rest.substr(at, 2) == tag &&
+             (at + 2 == rest.size() ? !closed : rest[at + 2] == '|');
+    };
+    const auto value_at = [&](std::size_t from) {
+      return rest.substr(from, std::min(rest.find('|', from), rest.size()) - from);
+    };
+    std::vector<std::size_t> call_tags;
+    for (std::size_t at = 0; (at = rest.find("mb", at)) != std::string_view::npos;) {
+      if (!whole_field(at, "mb", false)) {
+        ++at;
+        continue;
+      }
+      std::size_t token = at + 2;
+      while (token < rest.size() && rest[token] == '|') ++token;
+      if (token == rest.size()) break;
+      call_tags.push_back(at);
+      at = std::min(rest.find('|', token), rest.size());
+    }
+    std::vector<std::pair<std::uint16_t, std::string>> explanations;
+    for (std::size_t at = 0; (at = rest.find("an", at)) != std::string_view::npos; ++at) {
+      if (!whole_field(at, "an", true)) continue;
+      const std::string_view explained = value_at(at + 3);
+      const auto before = static_cast<std::size_t>(
+          std::lower_bound(call_tags.begin(), call_tags.end(), at) - call_tags.begin());
+      if (before == 0 || explained.empty()) continue;
+      const auto call = static_cast<std::uint16_t>(before - 1);
+      if (!explanations.empty() && explanations.back().first == call) {
+        explanations.back().second = explained;
+      } else {
+        explanations.emplace_back(call, std::string(explained));
+      }
+    }
+    std::string lead;
+    std::vector<dravenor::Card> play;
+    bool first = true;
+    for (std::size_t at = 0; (at = rest.find("pc", at)) != std::string_view::npos; ++at) {
+      if (!whole_field(at, "pc", true)) continue;
+      const std::string_view card = value_at(at + 3);
+      if (first) {
+        first = false;
+        for (const char c : card) lead += c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
+      }
+      const dravenor::Card parsed =
+          card.size() == 2 ? dravenor::parse_card(card) : dravenor::kNoCard;
+      if (parsed == dravenor::kNoCard) break;
+      play.push_back(parsed);
+    }
+    if (file.boards[k - 1].auction.size() != call_tags.size() ||
+        extras.explanations != explanations || extras.lead != lead || extras.play != play) {
+      return false;
+    }
+  }
+  return true;
+}
+
 // The tags of an HTML page before its summary section; -1 when it has none.
 std::ptrdiff_t heading_tags(const std::string& html) {
   const std::size_t summary = html.find("<section id=\"summary\">");
@@ -95,6 +183,34 @@ void report_for(std::string_view text, const std::string& player) {
   const dravenor::TextSink collect = [&](std::string_view piece) { report += piece; };
   dravenor::write_report(boards, heading, dravenor::ReportFormat::kText, notices, collect);
   check(report.rfind("Stats for declaring:\n", 0) == 0);
+  // With the records and the play kept, the same calls and the extras of the plain reading; the
+  // reports and the exports that show the boards are whole.
+  dravenor::ReadOptions everything;
+  everything.keep_records = everything.keep_play = true;
+  dravenor::LinFile kept;
+  check(dravenor::read_lin(text, "x.lin", {player, "", "", ""}, kept, everything).ok());
+  check(kept.boards.size() == file.boards.size());
+  for (std::size_t b = 0; b < kept.boards.size(); ++b) {
+    const dravenor::Auction& a = kept.boards[b].auction;
+    const dravenor::Auction& plain = file.boards[b].auction;
+    check(a.size() == plain.size());
+    for (std::size_t c = 0; c < a.size() && c < plain.size(); ++c) {
+      check(a[c] == plain[c] && a[c].alert == plain[c].alert);
+    }
+  }
+  if (!text.empty() && text.back() == '\n') check(same_extras_as_plain_reading(text, kept));
+  dravenor::BoardSet shown;
+  shown.add(kept);
+  for (const auto format : {dravenor::ReportFormat::kJson, dravenor::ReportFormat::kHtml}) {
+    report.clear();
+    dravenor::write_report(shown, heading, format, notices, collect);
+    check(format != dravenor::ReportFormat::kJson || nlohmann::json::accept(report));
+  }
+  for (const auto format : {dravenor::ExportFormat::kCsv, dravenor::ExportFormat::kPbn}) {
+    report.clear();
+    dravenor::append_export(format, shown.records, report);
+    check(shown.records.boards.empty() || !report.empty());
+  }
   // Whatever the names and calls, the JSON rendering is one valid document.
   report.clear();
   dravenor::write_report(boards, heading, dravenor::ReportFormat::kJson, notices, collect);

@@ -143,6 +143,20 @@ TEST(Cli, FormatFollowsTheOptionOrTheFileName) {
   EXPECT_NE(r.err.find("wrote standard output: 3 files read"), std::string::npos);
 }
 
+// "-" names standard output for the board export as for the report: the export comes there
+// whole, and no file of that name is made.
+TEST(Cli, BoardsToStandardOutput) {
+  const testing::TempDir dir;
+  std::filesystem::remove("-");
+  const CliRun r = cli({"--lin-dir", kClub, "--player", "sam", "--output",
+                        (dir / "r.html").string(), "--boards", "-"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out.rfind("file,board,room,dealer,vulnerable,north,east,south,west,", 0), 0u);
+  EXPECT_EQ(r.out.substr(r.out.size() - 2), "\r\n");
+  EXPECT_FALSE(std::filesystem::exists("-"));
+  EXPECT_EQ(slurp(dir / "r.html").rfind("<!DOCTYPE html>\n", 0), 0u);
+}
+
 // A folder of an IMP pairs event, a team match and a broken file.
 class CliFolder : public ::testing::Test {
  protected:

@@ -636,9 +636,9 @@ TEST_F(Faults, ReportIsFlushedBeforeAndAfterTheRename) {
 TEST_F(Faults, FileTooLargeForMemoryIsNamed) {
   class Exhausted : public SystemFileSystem {
     Status read_lin_file(const std::string& folder, const std::string& name,
-                         std::string& contents) override {
+                         LinText& text) override {
       if (name == "huge.lin") throw std::bad_alloc();
-      return SystemFileSystem::read_lin_file(folder, name, contents);
+      return SystemFileSystem::read_lin_file(folder, name, text);
     }
   } platform;
   put(dir / "a.lin", good_lin());

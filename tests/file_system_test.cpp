@@ -81,9 +81,9 @@ TEST(SystemFileSystem, ListsLinFilesBelowAFolderWithoutEnteringLinks) {
   EXPECT_EQ(names, expected);
   EXPECT_TRUE(unreadable.empty());
   // A path below the folder reads as the file's own name does, and messages name it natively.
-  std::string contents;
+  LinText contents;
   ASSERT_TRUE(platform.read_lin_file(root, "2024/deep/c.LIN", contents).ok());
-  EXPECT_EQ(contents, "x");
+  EXPECT_EQ(contents.view(), "x");
 #ifdef _WIN32
   EXPECT_EQ(platform.lin_path("C:\\lin", "2024/deep/c.LIN"), "C:\\lin\\2024\\deep\\c.LIN");
 #else
@@ -129,21 +129,49 @@ TEST(SystemFileSystem, SingleByteNamesFromListingToReport) {
   std::vector<std::string> names;
   ASSERT_TRUE(platform.list_lin_files(folder, names).ok());
   EXPECT_EQ(names, std::vector<std::string>{lin});
-  std::string contents;
+  LinText contents;
   ASSERT_TRUE(platform.read_lin_file(folder, lin, contents).ok());
-  EXPECT_EQ(contents, "lin bytes");
+  EXPECT_EQ(contents.view(), "lin bytes");
 
   // A report named with the byte replaces the earlier one and leaves nothing else behind.
   const std::string report = platform.lin_path(folder, "r" + kUmlaut + ".txt");
   make_file(platform, report, "earlier");
   make_file(platform, report, "later");
   ASSERT_TRUE(platform.read_lin_file(folder, "r" + kUmlaut + ".txt", contents).ok());
-  EXPECT_EQ(contents, "later");
+  EXPECT_EQ(contents.view(), "later");
   // Counted through std::filesystem, whose reading of 0xE4 (as U+00E4) is also code page 1252's.
   const auto entries = std::distance(
       fs::directory_iterator(dir.path() / fs::path(folder).filename()), fs::directory_iterator());
   EXPECT_EQ(entries, 2);
   EXPECT_EQ(platform.absolute_path(report), report);
+}
+
+// A reading thread passes one text from file to file and from folder to folder: each reading
+// holds exactly its own file's bytes, whether the file outgrows the buffer or is shorter than the
+// one before it, and a file that cannot be read leaves the text empty.
+TEST(SystemFileSystem, OneTextReadsFileAfterFile) {
+  TempDir one, two;
+  SystemFileSystem platform;
+  std::string large(300 * 1024 + 7, '\0');
+  for (std::size_t i = 0; i < large.size(); ++i) large[i] = static_cast<char>('a' + i % 26);
+  one.write("large.lin", large);
+  one.write("small.lin", "vg|x|\n");
+  one.write("empty.lin", "");
+  two.write("small.lin", "other folder");
+  LinText text;
+  const std::pair<const TempDir*, const char*> reads[] = {
+      {&one, "small.lin"}, {&one, "large.lin"}, {&one, "small.lin"}, {&two, "small.lin"},
+      {&one, "empty.lin"}, {&two, "small.lin"}, {&one, "large.lin"}};
+  for (const auto& [dir, name] : reads) {
+    ASSERT_TRUE(platform.read_lin_file(dir->path().string(), name, text).ok()) << name;
+    EXPECT_EQ(text.view(), slurp(*dir / name)) << dir->path() << " " << name;
+  }
+  const Status gone = platform.read_lin_file(one.path().string(), "gone.lin", text);
+  EXPECT_EQ(gone.message(), kCannotReadLin);
+  EXPECT_EQ(gone.file(), platform.lin_path(one.path().string(), "gone.lin"));
+  EXPECT_EQ(text.view(), "");
+  ASSERT_TRUE(platform.read_lin_file(one.path().string(), "small.lin", text).ok());
+  EXPECT_EQ(text.view(), "vg|x|\n");
 }
 
 TEST(SystemFileSystem, ANewReportAppearsOnlyWhole) {

@@ -87,9 +87,9 @@ TEST_F(FolderRun, BrokenFilesAreSkippedAndListedWhenAsked) {
   // Listed but gone by the time it is read.
   class Vanishing : public MemoryFolder {
     Status read_lin_file(const std::string& folder, const std::string& name,
-                         std::string& contents) override {
+                         LinText& text) override {
       if (name == "e.lin") return cannot_read_lin(lin_path(folder, name));
-      return MemoryFolder::read_lin_file(folder, name, contents);
+      return MemoryFolder::read_lin_file(folder, name, text);
     }
     Status list_lin_files(const std::string& folder, std::vector<std::string>& names) override {
       Status s = MemoryFolder::list_lin_files(folder, names);

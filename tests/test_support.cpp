@@ -38,11 +38,12 @@ std::string MemoryFolder::lin_path(const std::string& folder, const std::string&
 }
 
 Status MemoryFolder::read_lin_file(const std::string& folder, const std::string& name,
-                                   std::string& contents) {
+                                   LinText& text) {
   const std::lock_guard<std::mutex> lock(mutex_);
+  text.clear();
   const auto it = files.find(name);
   if (folder != kFolder || it == files.end()) return cannot_read_lin(lin_path(folder, name));
-  contents = it->second;
+  text.assign(it->second);
   return Status::Ok();
 }
 

@@ -61,8 +61,7 @@ class MemoryFolder : public SystemFileSystem {
   Status list_lin_files_below(const std::string& folder, std::vector<std::string>& names,
                               std::vector<Status>& unreadable) override;
   std::string lin_path(const std::string& folder, const std::string& name) override;
-  Status read_lin_file(const std::string& folder, const std::string& name,
-                       std::string& contents) override;
+  Status read_lin_file(const std::string& folder, const std::string& name, LinText& text) override;
   Status write_file(const std::string& path, WriteMode mode, const TextProducer& produce) override;
   std::string absolute_path(const std::string& path) override { return path; }
 
