@@ -100,12 +100,13 @@ class DdAnalysisRun : public ::testing::Test {
   void SetUp() override {
     const Status available = double_dummy_availability();
     if (!available.ok()) GTEST_SKIP() << available.ToString();
-    // sam sits South with pard North. Board 1: 7S= by North, East leads the ace of hearts.
+    // sam sits South with pard North, who deals but board 3, which sam deals. Board 1: 7S= by
+    // North, East leads the ace of hearts.
     // Board 2: the same deal, 3N-9 by North after the same lead. Board 3: another deal, 4H by
     // South, West leading the ace of spades. Board 4: a hand that is no deal.
     std::string text = lin_text({{"7SN=", "3", "-3", "sam,x,pard,y", '3', "1S p 7S p p p"},
                                  {"3NN-9", "-12", "12", "sam,x,pard,y", '3', "3N p p p"},
-                                 {"4HS-1", "-2", "2", "sam,x,pard,y", '3', "1H p 4H p p p"},
+                                 {"4HS-1", "-2", "2", "sam,x,pard,y", '1', "1H p 4H p p p"},
                                  {"2CS=", "1", "-1", "sam,x,pard,y", '3', "2C p p p"}},
                                 "IMP Pairs", {kWholeSuits, kWholeSuits, kSomeDeal});
     for (int n = 0; n < 2; ++n) text.replace(text.find("|pc|SA|"), 7, "|pc|HA|");
@@ -204,9 +205,9 @@ TEST_F(DdAnalysisRun, FiguresEqualTheLibrarysOwnAnswersAndTheCacheAnswersTheSeco
                 {"boards", 1}, {"contract_imps", -11}, {"score_boards", 1}, {"score_imps", -14}}));
   EXPECT_EQ(dd["lho"]["boards"], 0);
 
-  // pard dealt and opened each board: the rows of the openings and of the tree of the partner as
-  // dealer have the IMPs of the score against par (1510 against 1510, -450 against 1510, -50
-  // against 980); board 4 has no deal, hence no par.
+  // The dealer opened each board: the rows of the openings and of the trees of the partner and
+  // of the player as dealer have the IMPs of the score against par (1510 against 1510, -450
+  // against 1510; sam's -50 against 980); board 4 has no deal, hence no par.
   const auto par_of = [](const nlohmann::json& rows, const char* call) {
     for (const nlohmann::json& row : rows) {
       if (row["call"] == call) return row["par"];
@@ -217,9 +218,14 @@ TEST_F(DdAnalysisRun, FiguresEqualTheLibrarysOwnAnswersAndTheCacheAnswersTheSeco
        {&report["openings"]["partner"], &report["trees"][1]["root"]["next"]}) {
     EXPECT_EQ(par_of(*rows, "1S"), (nlohmann::json{{"boards", 1}, {"imps", 0}}));
     EXPECT_EQ(par_of(*rows, "3N"), (nlohmann::json{{"boards", 1}, {"imps", -18}}));
-    EXPECT_EQ(par_of(*rows, "1H"), (nlohmann::json{{"boards", 1}, {"imps", -14}}));
     EXPECT_EQ(par_of(*rows, "2C"), (nlohmann::json{{"boards", 0}, {"imps", 0}}));
   }
+  // The player's tree holds board 3 alone, the third board read.
+  for (const nlohmann::json* rows :
+       {&report["openings"]["player"], &report["trees"][0]["root"]["next"]}) {
+    EXPECT_EQ(par_of(*rows, "1H"), (nlohmann::json{{"boards", 1}, {"imps", -14}}));
+  }
+  EXPECT_EQ(report["trees"][0]["dealer"], "player");
   EXPECT_EQ(report["trees"][1]["dealer"], "partner");
 #ifndef _WIN32
   // The report as the schema describes it.
