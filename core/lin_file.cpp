@@ -104,10 +104,6 @@ std::string_view board_digits(std::string_view id) {
 
 namespace {
 
-// The storage of the auctions of the records a thread read last, kept for the next file's: a
-// reading thread then allocates nothing for the auctions once its first files are read.
-thread_local std::vector<Auction> spare_auctions;
-
 // Reads the rest of a board line after its leading fields, `rest`, field by field, empty ones
 // included: each field "mb" and the call after it (the next field that is not empty), each
 // field "an" followed by a '|' and its value (the field after it) as the explanation of the call
@@ -216,6 +212,7 @@ Status bad_call(Auction& auction, std::string_view token, const std::string& fil
 void start_over(LinFile& file) {
   // A file of very many boards leaves no more than a few files' worth.
   constexpr std::size_t kMostKept = 1024;
+  std::vector<Auction> spare_auctions = std::move(file.spare_auctions);
   for (Contract& board : file.boards) {
     if (spare_auctions.size() == kMostKept) break;
     board.auction.clear();
@@ -231,15 +228,16 @@ void start_over(LinFile& file) {
   file.boards = std::move(boards);
   file.file_name = std::move(file_name);
   file.event = std::move(event);
+  file.spare_auctions = std::move(spare_auctions);
 }
 
 // A new record from the result token `item`, with a kept auction's storage.
 Status add_board(LinFile& file, std::string_view item, const std::string& file_name) {
   Status status;
   Contract& board = file.boards.emplace_back(item, file_name, status);
-  if (!spare_auctions.empty()) {
-    board.auction = std::move(spare_auctions.back());
-    spare_auctions.pop_back();
+  if (!file.spare_auctions.empty()) {
+    board.auction = std::move(file.spare_auctions.back());
+    file.spare_auctions.pop_back();
   }
   return status;
 }

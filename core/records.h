@@ -86,6 +86,9 @@ struct LinFile {
   // What the event line (`vg`) names where an IMP pairs event names "IMP Pairs": its second
   // item, as the pairs reader splits it. Empty when the pairs reader met no event line.
   std::string event_kind;
+  // The storage of the auctions of the records read before, kept by the reader that reuses this
+  // file from one reading to the next, so that it then allocates nothing for the auctions.
+  std::vector<Auction> spare_auctions;
 
   // The number of records the statistics visit: num_boards, as far as records exist.
   std::size_t visited_boards() const;
