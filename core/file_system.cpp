@@ -289,6 +289,13 @@ Status SystemFileSystem::read_lin_file(const std::string& folder, const std::str
   return Status::Ok();
 }
 
+// Windows is not asked for files ahead: the readers' own reads are all there is.
+bool SystemFileSystem::read_ahead(const std::string& folder, const std::string& name,
+                                  LinText& handle) {
+  (void)folder, (void)name, (void)handle;
+  return false;
+}
+
 #else
 
 namespace {
@@ -325,13 +332,14 @@ bool SystemFileSystem::read_ahead(const std::string& folder, const std::string& 
   if (open_folder.fd < 0) return false;
   const int fd = openat(open_folder.fd, name.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return true;
-  // A read that must not wait for the disk tells whether the file's first bytes are in memory.
+  // A read that must not wait for the disk tells whether the file's first bytes are in memory;
+  // a file system that cannot read so fails otherwise than with EAGAIN, and is not asked.
   char first;
   iovec one{&first, 1};
-  const bool in_memory = preadv2(fd, &one, 1, 0, RWF_NOWAIT) >= 0;
-  if (!in_memory) posix_fadvise(fd, 0, 0, POSIX_FADV_WILLNEED);
+  const bool on_disk = preadv2(fd, &one, 1, 0, RWF_NOWAIT) < 0 && errno == EAGAIN;
+  if (on_disk) posix_fadvise(fd, 0, 0, POSIX_FADV_WILLNEED);
   close(fd);
-  return !in_memory;
+  return on_disk;
 #else
   (void)folder, (void)name, (void)handle;
   return false;
