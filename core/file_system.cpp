@@ -24,6 +24,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 #endif
 
@@ -288,6 +289,13 @@ Status SystemFileSystem::read_lin_file(const std::string& folder, const std::str
   return Status::Ok();
 }
 
+// Windows is not asked for files ahead: the readers' own reads are all there is.
+bool SystemFileSystem::read_ahead(const std::string& folder, const std::string& name,
+                                  LinText& handle) {
+  (void)folder, (void)name, (void)handle;
+  return false;
+}
+
 #else
 
 namespace {
@@ -303,11 +311,8 @@ class OpenFolder : public LinText::Kept {
   const int fd;  // -1 when the folder could not be opened: each file is then opened by its path
 };
 
-}  // namespace
-
-Status SystemFileSystem::read_lin_file(const std::string& folder, const std::string& name,
-                                       LinText& text) {
-  text.clear();
+// The handle of `folder` that `text` keeps, opened on first use.
+const OpenFolder& open_folder_of(const std::string& folder, LinText& text) {
   auto* open_folder = dynamic_cast<OpenFolder*>(text.kept.get());
   if (!open_folder || open_folder->path != folder) {
     const int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -315,6 +320,36 @@ Status SystemFileSystem::read_lin_file(const std::string& folder, const std::str
     open_folder = kept.get();
     text.kept = std::move(kept);
   }
+  return *open_folder;
+}
+
+}  // namespace
+
+bool SystemFileSystem::read_ahead(const std::string& folder, const std::string& name,
+                                  LinText& handle) {
+#ifdef __linux__
+  const OpenFolder& open_folder = open_folder_of(folder, handle);
+  if (open_folder.fd < 0) return false;
+  const int fd = openat(open_folder.fd, name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return true;
+  // A read that must not wait for the disk tells whether the file's first bytes are in memory;
+  // a file system that cannot read so fails otherwise than with EAGAIN, and is not asked.
+  char first;
+  iovec one{&first, 1};
+  const bool on_disk = preadv2(fd, &one, 1, 0, RWF_NOWAIT) < 0 && errno == EAGAIN;
+  if (on_disk) posix_fadvise(fd, 0, 0, POSIX_FADV_WILLNEED);
+  close(fd);
+  return on_disk;
+#else
+  (void)folder, (void)name, (void)handle;
+  return false;
+#endif
+}
+
+Status SystemFileSystem::read_lin_file(const std::string& folder, const std::string& name,
+                                       LinText& text) {
+  text.clear();
+  const OpenFolder* open_folder = &open_folder_of(folder, text);
   // A name below the folder is opened by its path from the folder's handle, as the folder's own
   // entries are.
   const int fd = open_folder->fd >= 0 ? openat(open_folder->fd, name.c_str(), O_RDONLY | O_CLOEXEC)

@@ -102,6 +102,17 @@ class FileSystem {
   virtual Status read_lin_file(const std::string& folder, const std::string& name,
                                LinText& text) = 0;
 
+  // Tells the system that the entry `name` of `folder` is to be read soon, so that its bytes can
+  // be on their way from the disk while earlier files are read; `handle` is a LinText that one
+  // thread keeps for this, as the readers keep theirs. Returns false when the bytes were in
+  // memory already, or the file system cannot tell, so that the files after it may be passed
+  // over; true otherwise, also when the file cannot be opened (its reading will say so). Unless a
+  // file system does better, nothing.
+  virtual bool read_ahead(const std::string& folder, const std::string& name, LinText& handle) {
+    (void)folder, (void)name, (void)handle;
+    return false;
+  }
+
   // Writes the text `produce` hands its sink to `path` in `mode`, so that the file either keeps
   // its earlier contents or holds exactly the text, on disk before success is reported. Fails
   // with "Could not open the specified output file." when the target cannot be created, and with
@@ -139,6 +150,9 @@ class SystemFileSystem : public FileSystem {
   // Elsewhere a thread opens the folder once and each file by the folder's handle (openat), and
   // reads it with plain reads into the text's buffer.
   Status read_lin_file(const std::string& folder, const std::string& name, LinText& text) override;
+  // Elsewhere than on Windows the file is opened by the folder's handle and, unless its first
+  // bytes are in the page cache, the kernel is asked to read it (POSIX_FADV_WILLNEED).
+  bool read_ahead(const std::string& folder, const std::string& name, LinText& handle) override;
   // A file is replaced through a new file beside it, flushed to disk and renamed over it; the
   // folder is flushed after the rename. A device or a pipe is written in place. Temporary files
   // that a killed run of ours left beside the target are removed once they are an hour old.

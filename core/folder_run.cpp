@@ -246,8 +246,35 @@ Status read_all(const std::string& folder, const std::vector<std::string>& names
     room.notify_all();
   };
 
+  // One light thread asks the kernel for the files the readers come to next, up to this many
+  // ahead of them, so that a folder not in the page cache is read with many requests in flight
+  // however few the readers (the page cache is not the run's own memory). A cold million-board
+  // folder took 5.3 to 5.6 s with two readers alone and 1.8 to 2.8 s with the files asked for
+  // 512 to 2048 ahead, as fast as eight threads reading whole files.
+  constexpr std::size_t kLookAhead = 1024;
+  // Where a file is in memory already the files after it most likely are too: this many are
+  // passed over instead of opening each, so that a warm run pays for a few opens only.
+  constexpr std::size_t kSkipInMemory = 64;
+  std::atomic<bool> reading_done{false};
+  const auto look_ahead = [&] {
+    LinText handle;
+    std::size_t j = 0;
+    while (!reading_done.load() && !stop.load()) {
+      const std::size_t at = std::min(n, next.load());
+      if (at >= n || at > first_failure.load()) break;
+      j = std::max(j, at);
+      if (j >= std::min(n, at + kLookAhead)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        continue;
+      }
+      j += files.read_ahead(folder, names[j], handle) ? 1 : kSkipInMemory;
+    }
+  };
+
   std::vector<std::thread> pool;
   for (unsigned t = 0; t < threads; ++t) pool.emplace_back(work);
+  std::thread ahead;
+  if (n > threads) ahead = std::thread(look_ahead);
   {
     std::unique_lock<std::mutex> lock(mutex);
     while (workers_left > 0) {
@@ -270,6 +297,8 @@ Status read_all(const std::string& folder, const std::vector<std::string>& names
     }
   }
   for (std::thread& t : pool) t.join();
+  reading_done.store(true);
+  if (ahead.joinable()) ahead.join();
   if (stop.load() || observer.cancelled()) {
     return Status::Error(Status::Code::kCancelled, "", "The report was cancelled.");
   }
