@@ -207,6 +207,9 @@ std::string files_read(const RunSummary& summary, const ReportOptions& options) 
   } else {
     text += std::to_string(summary.files.other()) + " not IMP pairs events";
   }
+  if (options.score_vs_par) {
+    text += ", " + std::to_string(summary.files.against_par) + " counted against par";
+  }
   return text;
 }
 
@@ -214,7 +217,10 @@ std::string files_read(const RunSummary& summary, const ReportOptions& options) 
 
 bool asks_for_double_dummy(const std::vector<std::string>& args) {
   for (const std::string& arg : args) {
-    if (arg == "--dd" || arg.rfind("--dd=", 0) == 0) return true;
+    if (arg == "--dd" || arg.rfind("--dd=", 0) == 0 || arg == "--score-vs-par" ||
+        arg.rfind("--score-vs-par=", 0) == 0) {
+      return true;
+    }
   }
   return false;
 }
@@ -255,15 +261,18 @@ int run_cli(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   app.add_option("--boards", options.boards_path,
                  "Write every counted board to this file as well, in the same run: PBN for a name "
                  "ending in .pbn, CSV for any other (- for standard output)");
-  CLI::Option* dd_option = app.add_flag(
+  app.add_flag(
       "--dd", dd,
       "Analyse every counted board double dummy: the HTML and JSON reports and the --boards "
       "export gain the tricks and par (the text report does not change); results are kept in "
       "a cache, so the next run solves only new deals. Ctrl-C stops it, keeping what was solved");
+  app.add_flag("--score-vs-par", options.score_vs_par,
+               "Count pairs events scored otherwise than in IMPs (match points) and hand files "
+               "too, each board with the IMPs of its score against par (analyses the boards as "
+               "--dd does)");
   app.add_option("--dd-cache", dd_cache,
                  "The double-dummy cache file (default $XDG_CACHE_HOME/dravenor/dd.sqlite3, else "
-                 "~/.cache/dravenor/dd.sqlite3; on Windows %LOCALAPPDATA%\\dravenor\\dd.sqlite3)")
-      ->needs(dd_option);
+                 "~/.cache/dravenor/dd.sqlite3; on Windows %LOCALAPPDATA%\\dravenor\\dd.sqlite3)");
   app.add_flag("--teams", options.teams,
                "Count team matches (vugraph files of two rooms), their IMPs worked out from "
                "both rooms' results");
@@ -298,6 +307,9 @@ int run_cli(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     if (!list && output.empty()) {
       throw CLI::ValidationError("--output", "the report file must be named");
     }
+    if (app.count("--dd-cache") > 0 && !dd && !options.score_vs_par) {
+      throw CLI::ValidationError("--dd-cache", "needs --dd or --score-vs-par");
+    }
     if (app.count("--boards") > 0 && options.boards_path.empty()) {
       throw CLI::ValidationError("--boards", "the board file must be named");
     }
@@ -314,6 +326,8 @@ int run_cli(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     options.format = output == "-" ? ReportFormat::kText : format_for_path(output);
   }
 
+  // Scoring against par needs the par, which the analysis gives.
+  if (options.score_vs_par) dd = true;
   if (dd) {
     // Said before anything is read.
     const Status available =
@@ -386,7 +400,10 @@ int run_cli(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   const std::string written_to = output == "-" ? "standard output" : files.absolute_path(output);
   err << kProgram << ": wrote " << written_to << ": " << files_read(summary, options) << ", "
       << summary.boards_counted << " boards counted for "
-      << for_screen(players.player, Screen::kTerminal) << "\n";
+      << for_screen(players.player, Screen::kTerminal);
+  if (options.score_vs_par)
+    err << ", " << summary.boards_against_par << " of them scored against par";
+  err << "\n";
   if (dd && wants_double_dummy(options) && !analysis->run_summary().empty()) {
     err << kProgram << ": double dummy: " << analysis->run_summary() << "\n";
   }

@@ -27,18 +27,36 @@ FolderOptions folder_options(const ReportOptions& options) {
   return folder;
 }
 
+// Gives each board counted against par the IMPs of its score against par, for the player's side,
+// in its record and in the statistics' board; the number of such boards.
+std::size_t score_against_par(BoardSet& g_files) {
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < g_files.records.boards.size() && i < g_files.dd.boards.size() &&
+                          i < g_files.boards.size();
+       ++i) {
+    BoardRecord& r = g_files.records.boards[i];
+    if (!(r.flags & BoardRecord::kAgainstPar)) continue;
+    ++n;
+    const std::optional<int> imps = board_dd_figures(r, g_files.dd.boards[i]).score_imps;
+    r.imps = static_cast<float>(imps.value_or(0));
+    g_files.boards[i].imps = r.imps;
+  }
+  return n;
+}
+
 }  // namespace
 
 bool wants_double_dummy(const ReportOptions& options) {
-  return options.double_dummy != nullptr &&
-         (options.format != ReportFormat::kText || !options.boards_path.empty());
+  return options.double_dummy != nullptr && (options.format != ReportFormat::kText ||
+                                             !options.boards_path.empty() || options.score_vs_par);
 }
 
 ReadOptions reading_for(const ReportOptions& options) {
   ReadOptions reading;
   reading.teams = options.teams;
   const bool exporting = !options.boards_path.empty();
-  reading.keep_records = options.format != ReportFormat::kText || exporting;
+  reading.score_vs_par = options.score_vs_par && options.double_dummy != nullptr;
+  reading.keep_records = options.format != ReportFormat::kText || exporting || reading.score_vs_par;
   reading.keep_play =
       exporting && export_format_for_path(options.boards_path) == ExportFormat::kPbn;
   return reading;
@@ -111,6 +129,8 @@ Status generate_report(const std::string& lin_directory, const Players& players,
   if (double_dummy) {
     status = options.double_dummy->analyse(g_files.records, observer, g_files.dd);
     if (!status.ok()) return status;
+    const std::size_t against_par = score_against_par(g_files);
+    if (summary) summary->boards_against_par = against_par;
     if (board_export) {
       board_export->add(g_files.records, &g_files.dd);
       if (options.format == ReportFormat::kText) {
@@ -129,6 +149,12 @@ Status generate_report(const std::string& lin_directory, const Players& players,
   heading.min_boards = options.min_boards;
   heading.skipped = g_files.skipped;
   heading.not_counted = g_files.not_counted;
+  heading.against_par = options.score_vs_par && double_dummy;
+  if (heading.against_par) {
+    for (const BoardRecord& r : g_files.records.boards) {
+      if (r.flags & BoardRecord::kAgainstPar) ++heading.boards_against_par;
+    }
+  }
   const WriteMode mode =
       options.format == ReportFormat::kText ? WriteMode::kText : WriteMode::kBytes;
   status = files.write_file(output_path, mode, [&](const TextSink& sink) {

@@ -33,10 +33,13 @@ struct ReportOptions {
   // figures (the text report never changes): the records are kept, and once the folder is read
   // the analysis solves their deals before anything is written. Not owned.
   DoubleDummyAnalysis* double_dummy = nullptr;
+  // With an analysis, pairs events scored otherwise than in IMPs and hand files count too, each
+  // board with the IMPs of its score against par (LinFile::against_par), in every format.
+  bool score_vs_par = false;
 };
 
 // True when `options` ask for a double-dummy analysis that something shows: an HTML or JSON
-// report or a board export.
+// report or a board export, or any report scoring boards against par.
 bool wants_double_dummy(const ReportOptions& options);
 
 // Renders the figures of `g_files` in `format`, handing the text to `sink` in pieces. The

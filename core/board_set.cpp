@@ -24,6 +24,17 @@ std::uint32_t pooled(std::string& pool, std::string_view text) {
   return offset;
 }
 
+// Whether board `h` of a file read against par can be scored so: a valid deal, a dealer (for
+// the par) and a result, passed out or a contract with its tricks.
+bool scores_against_par(const LinFile& file, std::size_t h) {
+  if (h >= file.extras.size() || !file.extras[h].deal_valid) return false;
+  const Contract& c = file.boards[h];
+  if (c.dealer == kNoDealer) return false;
+  const TableResult result = table_result(c);
+  return result.kind == TableResult::Kind::kPassedOut ||
+         (result.is_contract() && result.tricks >= 0);
+}
+
 // The most calls a record keeps; no real auction comes near it.
 constexpr std::size_t kMostRecordCalls = 0xFFFF;
 
@@ -100,6 +111,7 @@ void BoardSet::add_record(const LinFile& file, std::size_t h, const std::string&
     rs.play.append(reinterpret_cast<const char*>(extras.play.data()),
                    std::min<std::size_t>(extras.play.size(), 52));
   }
+  if (file.against_par) r.flags |= BoardRecord::kAgainstPar;
   r.imps = imps;
   rs.boards.push_back(r);
 }
@@ -108,12 +120,14 @@ void BoardSet::add(const LinFile& file, const std::string& path) {
   ++files.read;
   if (file.imp_pairs) ++files.imp_pairs;
   if (file.team_match) ++files.team_matches;
+  if (file.against_par && brings_boards(file)) ++files.against_par;
   if (!brings_boards(file)) not_counted.push_back({file.file_name, file_kind(file), 0});
   const std::size_t visited = file.visited_boards();
   const bool with_records = file.extras.size() >= visited && file.names.size() >= visited;
   first_record_ = visited;  // the first counted board of the file, once found
   for (std::size_t h = 0; h < visited; ++h) {
-    if (file.boards[h].player_seat != kNotAtTable) {
+    if (file.boards[h].player_seat != kNotAtTable &&
+        (!file.against_par || scores_against_par(file, h))) {
       first_record_ = h;
       break;
     }
@@ -138,6 +152,7 @@ void BoardSet::add(const LinFile& file, const std::string& path) {
   for (std::size_t h = 0; h < visited; ++h) {
     const Contract& c = file.boards[h];
     if (c.player_seat == kNotAtTable) continue;
+    if (file.against_par && !scores_against_par(file, h)) continue;
     CountedBoard b;
     const float sign = c.player_seat % 2 == 0 ? 1.0f : -1.0f;
     b.imps = c.imps * sign;
@@ -174,6 +189,7 @@ void BoardSet::append(BoardSet&& other) {
   files.read += other.files.read;
   files.imp_pairs += other.files.imp_pairs;
   files.team_matches += other.files.team_matches;
+  files.against_par += other.files.against_par;
   for (SkippedFile& s : other.skipped) skipped.push_back(std::move(s));
   for (FileOutcome& f : other.not_counted) not_counted.push_back(std::move(f));
   for (FileOutcome& f : other.listed) listed.push_back(std::move(f));

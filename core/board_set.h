@@ -35,7 +35,8 @@ struct FileCounts {
   std::size_t read = 0;
   std::size_t imp_pairs = 0;     // an event line naming "IMP Pairs"
   std::size_t team_matches = 0;  // read as a team match
-  std::size_t other() const { return read - imp_pairs - team_matches; }
+  std::size_t against_par = 0;   // files whose boards count against par (LinFile::against_par)
+  std::size_t other() const { return read - imp_pairs - team_matches - against_par; }
 };
 
 // A file a run left out, and why.
@@ -57,6 +58,7 @@ struct RunSummary {
   FileCounts files;
   std::size_t boards_counted = 0;  // boards at which the player sat, as the filter asks
   std::vector<SkippedFile> skipped;
+  std::size_t boards_against_par = 0;  // of the boards counted, those scored against par
 };
 
 // Where a counted board with a call of an odd strain comes from, so that its notice can say so.

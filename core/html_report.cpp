@@ -939,6 +939,10 @@ void HtmlReport::begin_report() {
   append_count(out, h.files.team_matches, "team match", "team matches");
   out += ", ";
   append_count(out, h.files.other(), "other file", "other files");
+  if (h.against_par) {
+    out += ", ";
+    append_count(out, h.files.against_par, "file counted against par", "files counted against par");
+  }
   out += '\n';
   if (!h.not_counted.empty()) {
     // Folded: a folder of vugraph files read without team matches has one for every file.
@@ -967,6 +971,13 @@ void HtmlReport::begin_report() {
   }
   append_heading_row(out, "Boards counted");
   append_int(out, static_cast<std::int64_t>(h.boards_counted));
+  if (h.against_par) {
+    out += ", ";
+    append_int(out, static_cast<std::int64_t>(h.boards_against_par));
+    out +=
+        " of them scored against par (their files have no IMPs: the IMPs of the score "
+        "against the par of the deal)";
+  }
   out += '\n';
   if (h.min_boards > 1) {
     append_heading_row(out, "Auction trees");

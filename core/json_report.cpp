@@ -205,6 +205,10 @@ void JsonReport::begin_report() {
   append_int(out, static_cast<std::int64_t>(h.files.team_matches));
   out += ", \"other\": ";
   append_int(out, static_cast<std::int64_t>(h.files.other()));
+  if (h.against_par) {
+    out += ", \"against_par\": ";
+    append_int(out, static_cast<std::int64_t>(h.files.against_par));
+  }
   out += ", \"not_counted\": [";
   for (std::size_t i = 0; i < h.not_counted.size(); ++i) {
     out += i == 0 ? "\n    {\"path\": " : ",\n    {\"path\": ";
@@ -215,6 +219,10 @@ void JsonReport::begin_report() {
   }
   out += h.not_counted.empty() ? "]},\n  \"boards_counted\": " : "\n  ]},\n  \"boards_counted\": ";
   append_int(out, static_cast<std::int64_t>(h.boards_counted));
+  if (h.against_par) {
+    out += ",\n  \"boards_against_par\": ";
+    append_int(out, static_cast<std::int64_t>(h.boards_against_par));
+  }
   out += ",\n  \"skipped\": [";
   for (std::size_t i = 0; i < h.skipped.size(); ++i) {
     out += i == 0 ? "\n    {\"file\": " : ",\n    {\"file\": ";

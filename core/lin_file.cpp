@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ascii.h"
+#include "hand_file.h"
 #include "lin_fields.h"
 #include "numbers.h"
 
@@ -289,15 +290,28 @@ Status read_imp_pairs(std::string_view text, const std::string& file_name, const
       split_fields(value, ",", items);
       if (items.size() < 5) return bad_line(file_name, "vg item size too small for " + file_name);
       file.event_kind = items[1];
-      if (items[1] != kImpPairs) return Status::Ok();  // another kind of event: stop here
+      if (items[1] != kImpPairs) {
+        // Another kind of event stops here, but for a pairs event counted against par.
+        if (!options.score_vs_par || items[2] != "P") return Status::Ok();
+        file.against_par = true;
+      }
+      if (file.against_par && parse_int(items[3]) != 1) {
+        file.against_par = false;  // a part of an event: not read
+        return Status::Ok();
+      }
       if (parse_int(items[3]) != 1) {
         return bad_line(file_name, "starting board number not 1 for " + file_name);
       }
       file.num_boards = parse_int(items[4]);
-      file.imp_pairs = true;
+      file.imp_pairs = !file.against_par;
       file.event.assign(items[0]);
     } else if (code == tag_code('r', 's')) {
       split_fields(value, ",", items);
+      if (file.against_par && static_cast<std::int64_t>(items.size()) != file.num_boards) {
+        file.against_par = false;  // the results do not fit the event: not read
+        file.boards.clear();
+        return Status::Ok();
+      }
       if (static_cast<std::int64_t>(items.size()) != file.num_boards) {
         return bad_line(file_name, "rs size " + std::to_string(items.size()) +
                                        " num_boards=" + std::to_string(file.num_boards));
@@ -308,6 +322,7 @@ Status read_imp_pairs(std::string_view text, const std::string& file_name, const
         if (!status.ok()) return status;
       }
     } else if (code == tag_code('m', 'p')) {
+      if (file.against_par) continue;  // match points or the like: the boards count against par
       split_fields_keep_empty(value, ",", items);
       const std::int64_t expected = 2 * std::int64_t{file.num_boards};
       if (static_cast<std::int64_t>(items.size()) != expected) {
@@ -362,6 +377,9 @@ Status read_imp_pairs(std::string_view text, const std::string& file_name, const
       }
       ++k;
     }
+  }
+  if (options.score_vs_par && file.event_kind.empty() && file.boards.empty()) {
+    read_hand_file(text, file_name, players, file);
   }
   return Status::Ok();
 }

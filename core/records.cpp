@@ -203,12 +203,13 @@ std::vector<std::pair<std::uint16_t, std::string_view>> BoardRecords::explanatio
 }
 
 bool brings_boards(const LinFile& file) {
-  return file.team_match || (file.imp_pairs && !file.boards.empty());
+  return file.team_match || ((file.imp_pairs || file.against_par) && !file.boards.empty());
 }
 
 std::string file_kind(const LinFile& file) {
   if (file.team_match) return "team-match";
   if (file.imp_pairs) return file.boards.empty() ? "no-results" : "imp-pairs";
+  if (file.against_par && !file.boards.empty()) return "against-par";
   if (!file.event_kind.empty()) return "other-scoring:" + file.event_kind;
   return "no-event-line";
 }

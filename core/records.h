@@ -76,6 +76,10 @@ struct LinFile {
   std::vector<Contract> boards;
   bool imp_pairs = false;   // an event line naming "IMP Pairs" was read
   bool team_match = false;  // read as a team match: one record per table played
+  // Read with ReadOptions::score_vs_par as a file of deals and results without IMPs (a pairs
+  // event scored otherwise, a hand file): its boards count with the IMPs of their score against
+  // par, once the double-dummy analysis has found it.
+  bool against_par = false;
   // Each record's names, when the reading was asked to keep them.
   std::vector<TableNames> names;
   // The board number of each record of a team match; elsewhere record h is board h + 1.
@@ -111,6 +115,9 @@ struct ReadOptions {
   bool keep_names = false;    // fill LinFile::names
   bool keep_records = false;  // fill LinFile::names and LinFile::extras
   bool keep_play = false;     // with keep_records, every card played too
+  // Pairs events scored otherwise than in IMPs (the event line's third item `P`) and hand files
+  // (no event line) are read too, with their records, and count against par (against_par).
+  bool score_vs_par = false;
 };
 
 // A counted board as the board lists, the swings and the export show it. Kept small, since a
@@ -135,7 +142,8 @@ struct BoardRecord {
 
   static constexpr std::uint8_t kDealValid = 1;
   static constexpr std::uint8_t kOddLead = 2;
-  static constexpr std::uint8_t kExplained = 4;  // a call has an explanation
+  static constexpr std::uint8_t kExplained = 4;   // a call has an explanation
+  static constexpr std::uint8_t kAgainstPar = 8;  // its IMPs are those of its score against par
 
   bool deal_valid() const { return flags & kDealValid; }
 };

@@ -32,6 +32,8 @@ struct ReportHeading {
   std::string lin_dir;  // the folder read, as absolute as the platform can tell
   FileCounts files;
   std::size_t boards_counted = 0;
+  bool against_par = false;            // the run scored boards against par (score_vs_par)
+  std::size_t boards_against_par = 0;  // of the boards counted, those scored against par
   std::vector<SkippedFile> skipped;
   std::vector<FileOutcome> not_counted;  // the files read that brought no board, and why
   std::string made_at;                   // when the report was made, as it is shown

@@ -395,6 +395,96 @@ TEST(DdAnalysisSamples, EachBoardEqualsTheLibrarysOwnAnswers) {
   EXPECT_GT(pars, 0u);
 }
 
+// A hand file (North deals; 4H by North, ten tricks claimed after two) and a match-point event
+// of the same deal (3N by South, one down), sam South in both.
+constexpr const char* kHandFile =
+    "pn|sam,x,pard,y|st||md|3S9HA6DAJ5CAKQT762,SAKQ865H9D8743C53,SJ72HKQJ872DKQT9C,|rh||ah|"
+    "Board 7|sv|o|mb|1H|mb|P|mb|2C|mb|2S|mb|3H|mb|P|mb|4H|mb|P|mb|P|mb|P|pg||pc|ST|pc|S9|pc|SA|"
+    "pc|s2|pg||pc|SK|pc|S7|pc|S3|pc|H6|pg||mc|10|\n";
+
+TEST_F(DdAnalysisRun, ScoresHandFilesAndMatchPointEventsAgainstPar) {
+  folder.files.clear();
+  folder.files["h.lin"] = kHandFile;
+  folder.files["m.lin"] =
+      lin_text({{"3NS-1", "30", "70", "sam,x,pard,y", '3', "1H p 2C 2S 3N p p p"}}, "Match Points",
+               {kSomeDeal});
+  ReportOptions options;
+  options.format = ReportFormat::kJson;
+  EngineAnalysis plain(dd_options);
+  ASSERT_TRUE(run(options, plain, quiet()).ok());
+  const nlohmann::json without = nlohmann::json::parse(folder.written["r"]);
+  EXPECT_EQ(without["boards_counted"], 0);
+  EXPECT_FALSE(without.contains("boards_against_par"));
+  EXPECT_FALSE(without["files"].contains("against_par"));
+
+  options.score_vs_par = true;
+  EngineAnalysis analysis(dd_options);
+  ASSERT_TRUE(run(options, analysis, quiet()).ok());
+  const nlohmann::json report = nlohmann::json::parse(folder.written["r"]);
+  EXPECT_EQ(report["boards_counted"], 2);
+  EXPECT_EQ(report["boards_against_par"], 2);
+  EXPECT_EQ(report["files"]["against_par"], 2);
+  EXPECT_EQ(report["files"]["other"], 0);
+  // The par from the library itself; each board's IMPs those of its score against it.
+  Deal deal;
+  ASSERT_TRUE(parse_lin_deal(kSomeDeal, deal));
+  DoubleDummySolver solver;
+  DdTable table;
+  ASSERT_TRUE(solver.solve_tables({&deal, 1}, {&table, 1}).ok());
+  ParResult par;
+  ASSERT_TRUE(DoubleDummySolver::par(table, kNorth, {}, par).ok());
+  const std::map<std::string, int> scores = {{"4H", 420}, {"3N", -50}};
+  int seen = 0, total = 0;
+  for (const char* list : {"lost", "won"}) {
+    for (const nlohmann::json& b : report["swings"][list]) {
+      const std::string contract = b["contract"];
+      SCOPED_TRACE(contract);
+      EXPECT_EQ(b["score_ns"], scores.at(contract));
+      EXPECT_EQ(b["par_ns"], par.ns_score);
+      EXPECT_EQ(b["imps"], imps_for_difference(scores.at(contract) - par.ns_score));
+      total += imps_for_difference(scores.at(contract) - par.ns_score);
+      ++seen;
+    }
+  }
+  EXPECT_EQ(seen, 2);
+  EXPECT_EQ(report["summary"]["player"]["imps"].get<int>() +
+                report["summary"]["partner"]["imps"].get<int>(),
+            total);
+  // The text report counts them too.
+  options.format = ReportFormat::kText;
+  EngineAnalysis text(dd_options);
+  ASSERT_TRUE(run(options, text, quiet()).ok());
+  EXPECT_NE(folder.written["r"].find("IMPS won total: " + std::to_string(total) + ".000000/2="),
+            std::string::npos)
+      << folder.written["r"];
+}
+
+TEST(DdAnalysisSamples, ScoringAgainstParCountsMoreFiles) {
+  const std::string folder = DRAVENOR_SAMPLES_DIR;
+  if (!std::filesystem::is_directory(folder)) GTEST_SKIP() << folder << " is absent";
+  if (!double_dummy_availability().ok()) GTEST_SKIP() << kDoubleDummyUnavailable;
+  SystemFileSystem files;
+  TempDir dir;
+  EngineAnalysis analysis({(dir / "dd.sqlite3").string(), {}});
+  ReportOptions options;
+  options.teams = options.skip_bad = true;
+  options.format = ReportFormat::kJson;
+  options.made_at = "now";
+  options.double_dummy = &analysis;
+  RunSummary before, after;
+  const std::string out = (dir / "r.json").string();
+  ASSERT_TRUE(
+      generate_report(folder, {"abhand", "", "", ""}, out, files, quiet(), options, &before).ok());
+  options.score_vs_par = true;
+  ASSERT_TRUE(
+      generate_report(folder, {"abhand", "", "", ""}, out, files, quiet(), options, &after).ok());
+  EXPECT_EQ(before.files.against_par, 0u);
+  EXPECT_GE(after.files.against_par, 5u);  // the hand files
+  EXPECT_EQ(after.files.other() + after.files.against_par, before.files.other());
+  EXPECT_GT(after.boards_counted, before.boards_counted);
+  EXPECT_EQ(after.boards_against_par, after.boards_counted - before.boards_counted);
+}
+
 TEST(DdAnalysisGate, SaysWhenTheBuildHasNoSolver) {
   const Status status = double_dummy_availability();
   if (DoubleDummySolver::availability().ok() && DdCache::available()) {
