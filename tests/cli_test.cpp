@@ -203,6 +203,34 @@ TEST_F(CliFolder, TeamsAndSkippedFilesAreCountedApart) {
       << r.out;
 }
 
+TEST_F(CliFolder, ScoringAgainstParCountsAHandFileAndSaysSo) {
+  // A hand file: North deals, sam (South) makes 4H, ten tricks claimed after the lead.
+  dir.write("h.lin",
+            "pn|sam,tom,uma,vic|st||md|3S9HA6DAJ5CAKQT762,SAKQ865H9D8743C53,SJ72HKQJ872DKQT9C,|"
+            "sv|o|mb|1H|mb|p|mb|4H|mb|p|mb|p|mb|p|pc|ST|mc|10|\n");
+  const std::vector<std::string> args = {
+      "--player",       "sam",        "--output",       "-", "--skip-bad",
+      "--score-vs-par", "--dd-cache", path("c.sqlite3")};
+  EXPECT_TRUE(asks_for_double_dummy(args));
+  // Without the solver it says so, as --dd does; --dd-cache goes with either option.
+  CliRun r = run(args);
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.err, "dravenor-report: double-dummy analysis is not available in this build\n");
+  if (!double_dummy_available_here()) return;
+  r = run(args, &engine_double_dummy());
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.err.find(": 3 files read, 1 files skipped, 1 not IMP pairs events, 1 counted against "
+                       "par, 3 boards counted for sam, 1 of them scored against par\n"),
+            std::string::npos)
+      << r.err;
+  // Without the option the hand file counts nowhere.
+  r = run({"--player", "sam", "--output", "-", "--skip-bad"});
+  EXPECT_NE(r.err.find(": 3 files read, 1 files skipped, 2 not IMP pairs events, 2 boards "
+                       "counted for sam\n"),
+            std::string::npos)
+      << r.err;
+}
+
 TEST_F(CliFolder, DoubleDummyAnalysisSaysWhatItSolvedOrThatItIsNotInTheBuild) {
   // --dd-cache needs --dd.
   EXPECT_EQ(run({"--player", "sam", "--output", "-", "--dd-cache", path("c.sqlite3")}).code, 2);
