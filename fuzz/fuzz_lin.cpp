@@ -343,6 +343,28 @@ void records_for(std::string_view text, const std::string& player, bool teams) {
   check(games == boards.records.boards.size());
 }
 
+// The same file read to be scored against par: a failure names the file, and every board of a
+// file counted so that the counted boards keep has a valid deal, a dealer and a result.
+void against_par_for(std::string_view text, const std::string& player) {
+  dravenor::ReadOptions options;
+  options.score_vs_par = options.keep_records = true;
+  dravenor::LinFile file;
+  const dravenor::Status status =
+      dravenor::read_lin(text, "x.lin", {player, "", "", ""}, file, options);
+  check(status.ok() || (status.file() == "x.lin" && !status.message().empty()));
+  if (!status.ok() || !file.against_par) return;
+  check(!file.imp_pairs && !file.team_match);
+  dravenor::BoardSet boards;
+  boards.add(file);
+  check(boards.has_records());
+  for (const dravenor::BoardRecord& r : boards.records.boards) {
+    check(r.deal_valid() && r.dealer >= 0 && r.dealer <= 3);
+    check(r.result.kind == dravenor::TableResult::Kind::kPassedOut ||
+          (r.result.is_contract() && r.result.tricks >= 0 && r.result.tricks <= 13));
+    check(r.flags & dravenor::BoardRecord::kAgainstPar);
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -352,6 +374,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   report_for(text, "kestrel");
   if (other) report_for(text, listed);
   team_report_for(text, other ? listed : "kestrel");
+  against_par_for(text, other ? listed : "kestrel");
   records_for(text, other ? listed : "kestrel", false);
   records_for(text, other ? listed : "kestrel", true);
   return 0;

@@ -450,6 +450,13 @@ TEST_F(DdAnalysisRun, ScoresHandFilesAndMatchPointEventsAgainstPar) {
   EXPECT_EQ(report["summary"]["player"]["imps"].get<int>() +
                 report["summary"]["partner"]["imps"].get<int>(),
             total);
+  // The HTML heading says so.
+  options.format = ReportFormat::kHtml;
+  EngineAnalysis html(dd_options);
+  ASSERT_TRUE(run(options, html, quiet()).ok());
+  EXPECT_NE(folder.written["r"].find(", 2 files counted against par\n"), std::string::npos);
+  EXPECT_NE(folder.written["r"].find("Boards counted<dd>2, 2 of them scored against par"),
+            std::string::npos);
   // The text report counts them too.
   options.format = ReportFormat::kText;
   EngineAnalysis text(dd_options);

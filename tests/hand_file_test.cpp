@@ -150,6 +150,16 @@ TEST(HandFile, ReadsABoardWithAClaimAndLeavesOutWhatCannotBeScored) {
   EXPECT_EQ(file.extras[0].lead, "ST");
   EXPECT_EQ(file.names[0][kNorth], "pard");
 
+  // Passed out: a board, with no play to read.
+  LinFile passed;
+  read_hand_file(
+      "pn|sam,x,pard,y|md|1S9HA6DAJ5CAKQT762,SAKQ865H9D8743C53,SJ72HKQJ872DKQT9C,|mb|p|mb|p|mb|p|"
+      "mb|p|",
+      "p.lin", {"sam", "", "", ""}, passed);
+  ASSERT_EQ(passed.boards.size(), 1u);
+  EXPECT_EQ(table_result(passed.boards[0]).kind, TableResult::Kind::kPassedOut);
+  EXPECT_EQ(passed.boards[0].dealer, kSouth);
+
   // Without the claim, with a broken deal, or before the auction ends: no board.
   std::string text = kHandFile;
   const std::vector<std::string> broken = {
