@@ -1,26 +1,14 @@
 #include "double_dummy.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 #include <memory>
 #include <mutex>
-#include <thread>
 
 #include "ascii.h"
 
 #ifdef DRAVENOR_HAVE_DDS
 #include <dds/dll.h>
-#endif
-
-#ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
-#elif defined(__linux__)
-#include <sched.h>
 #endif
 
 namespace dravenor {
@@ -54,19 +42,6 @@ bool is_valid_lead(const LeadQuery& query) {
   return query.declarer >= 0 && query.declarer <= 3 &&
          static_cast<int>(query.strain) < kNumStrains && query.lead < 52 &&
          is_full_deal(query.deal) && query.deal.owner(query.lead) == opening_leader(query.declarer);
-}
-
-int available_cores() {
-#ifdef _WIN32
-  DWORD_PTR process = 0, system = 0;
-  if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system) && process != 0) {
-    return std::popcount(static_cast<unsigned long long>(process));
-  }
-#elif defined(__linux__)
-  cpu_set_t set;
-  if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return CPU_COUNT(&set);
-#endif
-  return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 }
 
 namespace {

@@ -22,6 +22,7 @@
 
 #include "bridge.h"
 #include "deal.h"
+#include "processors.h"
 #include "scoring.h"
 #include "status.h"
 
@@ -93,10 +94,6 @@ struct ParResult {
   // sacrifice, doubled, two down), or the single "pass".
   std::vector<std::string> contracts;
 };
-
-// The number of processors this process may run on: its CPU affinity where the system tells
-// (Linux, Windows), else the hardware's count; at least 1.
-int available_cores();
 
 // What a long solve tells its caller, and how the caller stops it. Any of the three may be empty.
 // They are called from the solving thread while it holds the library: they must not solve.

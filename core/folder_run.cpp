@@ -12,12 +12,9 @@
 #include <utility>
 #include <vector>
 
-#ifdef __linux__
-#include <sched.h>
-#endif
-
 #include "ascii.h"
 #include "lin_file.h"
+#include "processors.h"
 #include "team_match.h"
 
 namespace dravenor {
@@ -81,19 +78,6 @@ void sort_names(std::vector<std::string>& names) {
   sorted.reserve(names.size());
   for (const Keyed& k : keyed) sorted.push_back(std::move(names[k.index]));
   names = std::move(sorted);
-}
-
-// The processors this process may run on: those of its affinity mask where the platform tells
-// (`taskset -c 0` gives one), else the machine's.
-unsigned usable_processors() {
-#ifdef __linux__
-  cpu_set_t set;
-  if (sched_getaffinity(0, sizeof set, &set) == 0) {
-    const int n = CPU_COUNT(&set);
-    if (n > 0) return static_cast<unsigned>(n);
-  }
-#endif
-  return std::max(1u, std::thread::hardware_concurrency());
 }
 
 // What a file brings to the run until it is merged: its boards, and the text after_read wrote for
@@ -326,7 +310,7 @@ Status read_folder(const std::string& lin_directory, const Players& players, Fil
   for (const Status& folder : unreadable)
     g_files.skipped.push_back({folder.file(), folder.message()});
   unsigned threads = options.threads;
-  if (threads == 0) threads = usable_processors();
+  if (threads == 0) threads = static_cast<unsigned>(available_cores());
   threads =
       static_cast<unsigned>(std::min<std::size_t>(threads, std::max<std::size_t>(1, names.size())));
   status = read_all(lin_directory, names, players, options, files, observer, threads, g_files);
