@@ -30,9 +30,11 @@ void check(bool promise) {
   if (!promise) __builtin_trap();
 }
 
-// True when every board's auction holds the calls after each "mb" field from field 12 on of its
-// board line (the n-th `qx` line, for a board that exists by then), lines split whole.
-bool same_calls_as_plain_reading(std::string_view text, const dravenor::LinFile& file) {
+// True when `check(line, fields, h)` holds for every board line of an IMP pairs text as a plain
+// reading finds them: lines split whole, board h's line the (h + 1)-th `qx` line, for a board
+// that the results have named by then.
+template <typename Check>
+bool every_board_line(std::string_view text, Check check) {
   std::size_t boards = 0, k = 0;
   for (std::size_t pos = 0, end; pos < text.size(); pos = end + 1) {
     end = text.find('\n', pos);
@@ -44,19 +46,28 @@ bool same_calls_as_plain_reading(std::string_view text, const dravenor::LinFile&
     if (fields[0] == "vg" && split_fields(value, ",")[1] != "IMP Pairs") break;
     if (fields[0] == "rs") boards += split_fields(value, ",").size();
     if (fields[0] != "qx" || k++ >= boards) continue;
-    const dravenor::Auction& auction = file.boards[k - 1].auction;
-    std::size_t n = 0;
-    for (std::size_t f = 12; f + 1 < fields.size(); ++f) {
-      if (fields[f] != "mb") continue;
-      dravenor::Bid bid;
-      dravenor::parse_bid(fields[++f], bid);
-      if (n == auction.size() || !(auction[n] == bid) || auction[n].alert != bid.alert)
-        return false;
-      ++n;
-    }
-    if (n != auction.size()) return false;
+    if (!check(line, fields, k - 1)) return false;
   }
   return true;
+}
+
+// True when every board's auction holds the calls after each "mb" field from field 12 on of its
+// board line.
+bool same_calls_as_plain_reading(std::string_view text, const dravenor::LinFile& file) {
+  return every_board_line(
+      text, [&](std::string_view, const std::vector<std::string_view>& fields, std::size_t h) {
+        const dravenor::Auction& auction = file.boards[h].auction;
+        std::size_t n = 0;
+        for (std::size_t f = 12; f + 1 < fields.size(); ++f) {
+          if (fields[f] != "mb") continue;
+          dravenor::Bid bid;
+          dravenor::parse_bid(fields[++f], bid);
+          if (n == auction.size() || !(auction[n] == bid) || auction[n].alert != bid.alert)
+            return false;
+          ++n;
+        }
+        return n == auction.size();
+      });
 }
 
 // The rest of a board line after its twelve leading fields (those that are not empty), from the
@@ -77,74 +88,62 @@ std::string_view rest_of_board_line(std::string_view line) {
 // field "mb" and its call the next field that is not empty; an explanation explains the last
 // call whose tag stands before it.
 bool same_extras_as_plain_reading(std::string_view text, const dravenor::LinFile& file) {
-  std::size_t boards = 0, k = 0;
-  for (std::size_t pos = 0, end; pos < text.size(); pos = end + 1) {
-    end = text.find('\n', pos);
-    std::string_view line = text.substr(pos, end - pos);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    const std::vector<std::string_view> fields = split_fields(line, "|");
-    if (fields.empty() || fields[0].size() != 2) continue;
-    const std::string_view value = fields.size() > 1 ? fields[1] : std::string_view();
-    if (fields[0] == "vg" && split_fields(value, ",")[1] != "IMP Pairs") break;
-    if (fields[0] == "rs") boards += split_fields(value, ",").size();
-    if (fields[0] != "qx" || k++ >= boards) continue;
-    const dravenor::BoardExtras& extras = file.extras[k - 1];
-    const std::string_view rest =
-        fields.size() < 12 ? std::string_view() : rest_of_board_line(line);
-    const auto whole_field = [&](std::size_t at, std::string_view tag, bool closed) {
-      return at > 0 && rest[at - 1] == '|' && rest.substr(at, 2) == tag &&
-             (at + 2 == rest.size() ? !closed : rest[at + 2] == '|');
-    };
-    const auto value_at = [&](std::size_t from) {
-      return rest.substr(from, std::min(rest.find('|', from), rest.size()) - from);
-    };
-    std::vector<std::size_t> call_tags;
-    for (std::size_t at = 0; (at = rest.find("mb", at)) != std::string_view::npos;) {
-      if (!whole_field(at, "mb", false)) {
-        ++at;
-        continue;
-      }
-      std::size_t token = at + 2;
-      while (token < rest.size() && rest[token] == '|') ++token;
-      if (token == rest.size()) break;
-      call_tags.push_back(at);
-      at = std::min(rest.find('|', token), rest.size());
-    }
-    std::vector<std::pair<std::uint16_t, std::string>> explanations;
-    for (std::size_t at = 0; (at = rest.find("an", at)) != std::string_view::npos; ++at) {
-      if (!whole_field(at, "an", true)) continue;
-      const std::string_view explained = value_at(at + 3);
-      const auto before = static_cast<std::size_t>(
-          std::lower_bound(call_tags.begin(), call_tags.end(), at) - call_tags.begin());
-      if (before == 0 || explained.empty()) continue;
-      const auto call = static_cast<std::uint16_t>(before - 1);
-      if (!explanations.empty() && explanations.back().first == call) {
-        explanations.back().second = explained;
-      } else {
-        explanations.emplace_back(call, std::string(explained));
-      }
-    }
-    std::string lead;
-    std::vector<dravenor::Card> play;
-    bool first = true;
-    for (std::size_t at = 0; (at = rest.find("pc", at)) != std::string_view::npos; ++at) {
-      if (!whole_field(at, "pc", true)) continue;
-      const std::string_view card = value_at(at + 3);
-      if (first) {
-        first = false;
-        for (const char c : card) lead += c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
-      }
-      const dravenor::Card parsed =
-          card.size() == 2 ? dravenor::parse_card(card) : dravenor::kNoCard;
-      if (parsed == dravenor::kNoCard) break;
-      play.push_back(parsed);
-    }
-    if (file.boards[k - 1].auction.size() != call_tags.size() ||
-        extras.explanations != explanations || extras.lead != lead || extras.play != play) {
-      return false;
-    }
-  }
-  return true;
+  return every_board_line(
+      text, [&](std::string_view line, const std::vector<std::string_view>& fields, std::size_t h) {
+        const dravenor::BoardExtras& extras = file.extras[h];
+        const std::string_view rest =
+            fields.size() < 12 ? std::string_view() : rest_of_board_line(line);
+        const auto whole_field = [&](std::size_t at, std::string_view tag, bool closed) {
+          return at > 0 && rest[at - 1] == '|' && rest.substr(at, 2) == tag &&
+                 (at + 2 == rest.size() ? !closed : rest[at + 2] == '|');
+        };
+        const auto value_at = [&](std::size_t from) {
+          return rest.substr(from, std::min(rest.find('|', from), rest.size()) - from);
+        };
+        std::vector<std::size_t> call_tags;
+        for (std::size_t at = 0; (at = rest.find("mb", at)) != std::string_view::npos;) {
+          if (!whole_field(at, "mb", false)) {
+            ++at;
+            continue;
+          }
+          std::size_t token = at + 2;
+          while (token < rest.size() && rest[token] == '|') ++token;
+          if (token == rest.size()) break;
+          call_tags.push_back(at);
+          at = std::min(rest.find('|', token), rest.size());
+        }
+        std::vector<std::pair<std::uint16_t, std::string>> explanations;
+        for (std::size_t at = 0; (at = rest.find("an", at)) != std::string_view::npos; ++at) {
+          if (!whole_field(at, "an", true)) continue;
+          const std::string_view explained = value_at(at + 3);
+          const auto before = static_cast<std::size_t>(
+              std::lower_bound(call_tags.begin(), call_tags.end(), at) - call_tags.begin());
+          if (before == 0 || explained.empty()) continue;
+          const auto call = static_cast<std::uint16_t>(before - 1);
+          if (!explanations.empty() && explanations.back().first == call) {
+            explanations.back().second = explained;
+          } else {
+            explanations.emplace_back(call, std::string(explained));
+          }
+        }
+        std::string lead;
+        std::vector<dravenor::Card> play;
+        bool first = true;
+        for (std::size_t at = 0; (at = rest.find("pc", at)) != std::string_view::npos; ++at) {
+          if (!whole_field(at, "pc", true)) continue;
+          const std::string_view card = value_at(at + 3);
+          if (first) {
+            first = false;
+            for (const char c : card) lead += c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
+          }
+          const dravenor::Card parsed =
+              card.size() == 2 ? dravenor::parse_card(card) : dravenor::kNoCard;
+          if (parsed == dravenor::kNoCard) break;
+          play.push_back(parsed);
+        }
+        return file.boards[h].auction.size() == call_tags.size() &&
+               extras.explanations == explanations && extras.lead == lead && extras.play == play;
+      });
 }
 
 // The tags of an HTML page before its summary section; -1 when it has none.
