@@ -159,8 +159,8 @@ void read_board_rest(std::string_view rest, bool keep_play, Auction& auction, Bo
       p = next;
     }
     // Most of a line is its play: a card of two characters between "pc" and the next tag.
-    if (end - p >= 7 && p[1] == 'p' && p[2] == 'c' && p[3] == '|' && p[6] == '|' &&
-        !is_tag(p + 4)) {
+    if (end - p >= 7 && p[1] == 'p' && p[2] == 'c' && p[3] == '|' && p[6] == '|' && p[4] != '|' &&
+        p[5] != '|' && !is_tag(p + 4)) {
       played(std::string_view(p + 4, 2));
       p += 6;
       continue;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <tuple>
 
 #include "test_support.h"
 
@@ -87,6 +88,28 @@ TEST_F(ReadLin, OnlyWholeMbFieldsIntroduceCalls) {
       names += call_name(to_index(bid).index);
     }
     EXPECT_EQ(names, expected);
+  }
+}
+
+// The lead is the value of the first "pc" field, the play every card up to one that is none: a
+// "pc" with an empty value leads nothing, and the field after it is not a card.
+TEST_F(ReadLin, TheLeadAndThePlayAreTheValuesOfPcFields) {
+  const std::tuple<const char*, const char*, std::size_t> cases[] = {
+      {"|pc|SA|pc|s2|pc|HK", "SA", 3},
+      {"|pc||p|mb|p|pc|SA", "", 0},
+      {"|pc|xx|pc|SA", "XX", 0},
+  };
+  ReadOptions options;
+  options.keep_records = options.keep_play = true;
+  for (const auto& [play, lead, cards] : cases) {
+    SCOPED_TRACE(play);
+    const std::string text = std::string("vg|E,IMP Pairs,P,1,1|\nrs|3NN=|\n") +
+                             "qx|o1|pn|sam,tom,uma,vic|st||md|3S|rh||ah|B|sv|o|mb|1C" + play +
+                             "|pg||\n";
+    ASSERT_TRUE(read_imp_pairs(text, "club.lin", {"sam", "", "", ""}, file, options).ok());
+    ASSERT_EQ(file.extras.size(), 1u);
+    EXPECT_EQ(file.extras[0].lead, lead);
+    EXPECT_EQ(file.extras[0].play.size(), cards);
   }
 }
 
