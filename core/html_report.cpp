@@ -1486,4 +1486,18 @@ void HtmlReport::end_report() {
   out_.flush();
 }
 
+std::unique_ptr<FigureSink> HtmlReport::tree_writer() {
+  return std::unique_ptr<FigureSink>(
+      new HtmlReport(heading_, g_files_, std::make_unique<TreeText>()));
+}
+
+void HtmlReport::join_tree(FigureSink& writer) {
+  auto& tree = static_cast<HtmlReport&>(writer);
+  tree.apart_->pass_to(out_);
+  // The boards its rows lead to join the data island too.
+  for (std::size_t i = 0; i < shown_.size() && i < tree.shown_.size(); ++i) {
+    if (tree.shown_[i]) shown_[i] = true;
+  }
+}
+
 }  // namespace dravenor

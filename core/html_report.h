@@ -9,6 +9,8 @@
 // Written as the figures come, so memory stays bounded.
 #pragma once
 
+#include <memory>
+
 #include <cstddef>
 #include <vector>
 
@@ -34,13 +36,23 @@ class HtmlReport : public FigureSink {
   void end_node(const TreeNode& node) override;
   void end_tree(Role dealer_role) override;
   void end_report() override;
+  std::unique_ptr<FigureSink> tree_writer() override;
+  void join_tree(FigureSink& writer) override;
 
  private:
+  HtmlReport(const ReportHeading& heading, const BoardSet& g_files, std::unique_ptr<TreeText> apart)
+      : heading_(heading),
+        g_files_(g_files),
+        apart_(std::move(apart)),
+        out_(apart_->out()),
+        shown_(g_files.records.boards.size()) {}
+
   void write_island();
   void write_dd_island();
 
   const ReportHeading& heading_;
   const BoardSet& g_files_;
+  std::unique_ptr<TreeText> apart_;  // a tree writer's own text
   ReportOutput& out_;
   std::vector<bool> shown_;   // the boards some row leads to, which the data island holds
   int hidden_depth_ = 0;      // open nodes left out for having too few boards

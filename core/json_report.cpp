@@ -407,4 +407,14 @@ void JsonReport::end_report() {
   out_.flush();
 }
 
+std::unique_ptr<FigureSink> JsonReport::tree_writer() {
+  return std::unique_ptr<FigureSink>(
+      new JsonReport(heading_, g_files_, std::make_unique<TreeText>()));
+}
+
+void JsonReport::join_tree(FigureSink& writer) {
+  static_cast<JsonReport&>(writer).apart_->pass_to(out_);
+  first_tree_ = false;
+}
+
 }  // namespace dravenor

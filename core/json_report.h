@@ -5,6 +5,8 @@
 // the 32-bit tally itself; no quotients. Written as the figures come, so memory stays bounded.
 #pragma once
 
+#include <memory>
+
 #include <vector>
 
 #include "rendering.h"
@@ -29,10 +31,20 @@ class JsonReport : public FigureSink {
   void end_node(const TreeNode& node) override;
   void end_tree(Role dealer_role) override;
   void end_report() override;
+  std::unique_ptr<FigureSink> tree_writer() override;
+  void join_tree(FigureSink& writer) override;
 
  private:
+  JsonReport(const ReportHeading& heading, const BoardSet& g_files, std::unique_ptr<TreeText> apart)
+      : heading_(heading),
+        g_files_(g_files),
+        apart_(std::move(apart)),
+        out_(apart_->out()),
+        first_tree_(false) {}
+
   const ReportHeading& heading_;
   const BoardSet& g_files_;
+  std::unique_ptr<TreeText> apart_;  // a tree writer's own text
   ReportOutput& out_;
   bool first_tree_ = true;
   // One entry per open node: whether it has written a child yet.

@@ -62,10 +62,41 @@ class ReportOutput {
     if (!text_.empty()) sink_(text_);
     text_.clear();
   }
+  // Hands on what is left, then `more` as it stands.
+  void pass_on(std::string_view more) {
+    flush();
+    if (!more.empty()) sink_(more);
+  }
 
  private:
   std::string text_;
   const TextSink& sink_;
+};
+
+// The text of an auction tree written on a thread of its own: kept, in the pieces it was handed
+// on in, until it joins the report after the trees before it.
+class TreeText {
+ public:
+  TreeText()
+      : sink_([this](std::string_view piece) { pieces_.emplace_back(piece); }), out_(sink_) {}
+  TreeText(const TreeText&) = delete;
+  TreeText& operator=(const TreeText&) = delete;
+
+  ReportOutput& out() { return out_; }
+  // Hands everything written to out() on to `report`, and lets it go.
+  void pass_to(ReportOutput& report) {
+    out_.flush();
+    for (std::string& piece : pieces_) {
+      report.pass_on(piece);
+      std::string().swap(piece);
+    }
+    pieces_.clear();
+  }
+
+ private:
+  std::vector<std::string> pieces_;
+  TextSink sink_;
+  ReportOutput out_;
 };
 
 }  // namespace dravenor

@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <exception>
+#include <future>
 #include <unordered_set>
 #include <vector>
+
+#include "processors.h"
 
 namespace dravenor {
 
@@ -142,14 +146,16 @@ HandFacts unpacked_facts(std::uint32_t packed) {
 class TreeWalk {
  public:
   // With `g_files` given, each node's rows get their boards and hands.
-  TreeWalk(const std::vector<CountedBoard>& boards, FigureSink& sink, CallConverter& convert,
-           const BoardSet* g_files, const std::vector<std::int32_t>& par)
-      : boards_(boards), sink_(sink), convert_(convert), g_files_(g_files), par_(par) {
+  TreeWalk(const std::vector<CountedBoard>& boards, CallConverter& convert, const BoardSet* g_files,
+           const std::vector<std::int32_t>& par)
+      : boards_(boards), convert_(convert), g_files_(g_files), par_(par) {
     // Never outgrown, so that a node's rows stay where they are while its children are walked.
     if (g_files_) rows_.resize(kTreeDepth + 1);
   }
 
-  void tree(Role dealer_role) {
+  // The tree of `dealer_role`, node by node into `sink`.
+  void tree(Role dealer_role, FigureSink& sink) {
+    sink_ = &sink;
     prefix_.clear();
     // Never outgrown, so the nodes' views of the prefix stay valid while their children run.
     prefix_.reserve(kTreeDepth);
@@ -157,17 +163,32 @@ class TreeWalk {
     global_.clear();
     facts_.clear();
     std::vector<std::uint32_t>& members = children_[kTreeDepth];
-    members.clear();
+    // Every board is written to the next free place, which only a board of the tree keeps: a
+    // board's dealer is as good as random, so a branch on it would be mispredicted every other
+    // time. One place more takes the last write.
+    std::size_t in_tree = 0;
+    for (const CountedBoard& b : boards_) in_tree += b.dealer_role == dealer_role;
+    compact_.resize(in_tree + 1);
+    global_.resize(in_tree + 1);
+    members.resize(in_tree + 1);
+    std::size_t next = 0;
     for (std::size_t i = 0; i < boards_.size(); ++i) {
       const CountedBoard& b = boards_[i];
-      if (b.dealer_role != dealer_role) continue;
-      Compact c;
+      Compact& c = compact_[next];
       c.imps = b.imps;
-      for (int k = 0; k < b.num_calls; ++k) c.calls[k] = b.calls[k] | Compact::kPresent;
-      members.push_back(static_cast<std::uint32_t>(compact_.size()));
-      compact_.push_back(c);
-      global_.push_back(static_cast<std::uint32_t>(i));
-      if (g_files_) {
+      for (int k = 0; k < kTreeDepth; ++k) {
+        const auto call = static_cast<std::uint8_t>(b.calls[k] | Compact::kPresent);
+        c.calls[k] = k < b.num_calls ? call : std::uint8_t{0};
+      }
+      global_[next] = static_cast<std::uint32_t>(i);
+      members[next] = static_cast<std::uint32_t>(next);
+      next += b.dealer_role == dealer_role;
+    }
+    compact_.resize(in_tree);
+    global_.resize(in_tree);
+    members.resize(in_tree);
+    if (g_files_) {
+      for (const std::uint32_t i : global_) {
         const BoardRecord& r = g_files_->records.boards[i];
         for (Role role = 0; role < 4; ++role) {
           facts_.push_back(
@@ -175,9 +196,9 @@ class TreeWalk {
         }
       }
     }
-    sink_.begin_tree(dealer_role);
+    sink_->begin_tree(dealer_role);
     visit(dealer_role, kTreeDepth, members);
-    sink_.end_tree(dealer_role);
+    sink_->end_tree(dealer_role);
   }
 
  private:
@@ -255,7 +276,7 @@ class TreeWalk {
       node.rows = &rows;
     }
 
-    sink_.begin_node(node);
+    sink_->begin_node(node);
     if (depth > 1) {
       // The members of each child followed down, in visiting order; a call with an odd strain
       // matches no child, since the children's calls are canonical.
@@ -281,11 +302,11 @@ class TreeWalk {
         prefix_.pop_back();
       }
     }
-    sink_.end_node(node);
+    sink_->end_node(node);
   }
 
   const std::vector<CountedBoard>& boards_;
-  FigureSink& sink_;
+  FigureSink* sink_ = nullptr;
   CallConverter& convert_;
   const BoardSet* g_files_;
   const std::vector<std::int32_t>& par_;  // by board, where the rows show IMPs against par
@@ -350,8 +371,65 @@ void compute_figures(const BoardSet& g_files, FigureSink& sink, Notifier& notice
   }
   sink.openings(openings);
 
-  TreeWalk walk(g_files.boards, sink, convert, shown, par);
-  for (Role dealer_role : kTreeOrder) walk.tree(dealer_role);
+  TreeWalk walk(g_files.boards, convert, shown, par);
+  // The second and fourth trees are written on a thread of their own while this one writes the
+  // first and the third, and join the report in turn. A call of an odd strain raises its notice
+  // where the walk meets it, so with any such call the trees are walked in turn, keeping the
+  // notices in their order. A tree waiting to join is held whole, with the tables of a second
+  // walk: at 100 000 boards 1.4 MB more for the text report, which then takes a fifth less time
+  // after the reading; at a million, 14 MB more for 3 % of the whole run's time. So the trees are
+  // written two at a time only up to kMostBoardsTwoTrees.
+  constexpr std::size_t kMostBoardsTwoTrees = 300000;
+  std::unique_ptr<FigureSink> second;
+  std::unique_ptr<FigureSink> fourth;
+  if (g_files.odd_strains.empty() && g_files.boards.size() <= kMostBoardsTwoTrees &&
+      available_cores() > 1) {
+    second = sink.tree_writer();
+    if (second) fourth = sink.tree_writer();
+  }
+  if (!second || !fourth) {
+    for (Role dealer_role : kTreeOrder) walk.tree(dealer_role, sink);
+    sink.end_report();
+    return;
+  }
+  // One tree waits to be joined at a time: the fourth is begun once the second has joined.
+  std::promise<void> second_written;
+  std::future<void> second_done = second_written.get_future();
+  std::promise<void> second_joined;
+  std::future<void> may_go_on = second_joined.get_future();
+  bool fourth_wanted = false;  // set before second_joined: false when this thread failed
+  // The future's destructor waits for the thread, so nothing it uses goes before it ends.
+  std::future<void> fourth_done = std::async(std::launch::async, [&] {
+    TreeWalk apart(g_files.boards, convert, shown, par);
+    try {
+      apart.tree(kTreeOrder[1], *second);
+    } catch (...) {
+      second_written.set_exception(std::current_exception());
+      return;
+    }
+    second_written.set_value();
+    may_go_on.wait();
+    if (fourth_wanted) apart.tree(kTreeOrder[3], *fourth);
+  });
+  // Whatever happens here, the thread is let go on before its future waits for it.
+  struct LetGoOn {
+    std::promise<void>& joined;
+    bool done = false;
+    void operator()() {
+      if (!done) joined.set_value();
+      done = true;
+    }
+    ~LetGoOn() { (*this)(); }
+  } let_go_on{second_joined};
+  walk.tree(kTreeOrder[0], sink);
+  second_done.get();
+  sink.join_tree(*second);
+  second.reset();
+  fourth_wanted = true;
+  let_go_on();
+  walk.tree(kTreeOrder[2], sink);
+  fourth_done.get();
+  sink.join_tree(*fourth);
   sink.end_report();
 }
 

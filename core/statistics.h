@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -113,6 +114,13 @@ class FigureSink {
   virtual void end_tree(Role dealer_role) { (void)dealer_role; }
   // After the last tree.
   virtual void end_report() {}
+
+  // Where the trees may be written two at a time: a sink of the same kind that writes one tree,
+  // begin_tree to end_tree, into text of its own, as this sink would write it after the trees
+  // before it (so never the first tree); nullptr where the trees are written in turn.
+  virtual std::unique_ptr<FigureSink> tree_writer() { return nullptr; }
+  // Appends the tree that `writer`, one of this sink's tree_writers, wrote, as the next tree.
+  virtual void join_tree(FigureSink& writer) { (void)writer; }
 };
 
 // The trees in report order: the player, the partner, the left-hand and the right-hand opponent

@@ -4,11 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "folder_run.h"
+#include "html_report.h"
+#include "json_report.h"
+#include "processors.h"
 #include "test_support.h"
+#include "text_report.h"
 
 namespace dravenor {
 namespace {
@@ -16,6 +22,7 @@ namespace {
 using testing::BoardSpec;
 using testing::CollectingNotifier;
 using testing::lin_text;
+using testing::MemoryFolder;
 
 const char* const kSouthSam = "sam,x,y,z";  // South, West, North, East: sam sits South
 
@@ -198,6 +205,101 @@ TEST_F(Figures, NoBoardsGiveFourEmptyRoots) {
   }
   EXPECT_EQ(sink.summary_tallies.total_boards(), 0);
   EXPECT_TRUE(notices.notices.empty());
+}
+
+// Hands every figure on to a renderer; with `apart` false it offers no tree writer, so that the
+// trees are written one after another, as a renderer without one has them.
+class Relay : public FigureSink {
+ public:
+  Relay(FigureSink& to, bool apart) : to_(to), apart_(apart) {}
+  bool wants_boards() const override { return to_.wants_boards(); }
+  void begin_report() override { to_.begin_report(); }
+  void summary(const SummaryTallies& t) override { to_.summary(t); }
+  void swings(const Swings& s) override { to_.swings(s); }
+  void breakdowns(const Breakdowns& b) override { to_.breakdowns(b); }
+  void openings(const OpeningTallies& t) override { to_.openings(t); }
+  void begin_tree(Role r) override { to_.begin_tree(r); }
+  void begin_node(const TreeNode& n) override { to_.begin_node(n); }
+  void end_node(const TreeNode& n) override { to_.end_node(n); }
+  void end_tree(Role r) override { to_.end_tree(r); }
+  void end_report() override { to_.end_report(); }
+  std::unique_ptr<FigureSink> tree_writer() override {
+    if (!apart_) return nullptr;
+    ++writers;
+    return to_.tree_writer();
+  }
+  void join_tree(FigureSink& writer) override { to_.join_tree(writer); }
+
+  int writers = 0;
+
+ private:
+  FigureSink& to_;
+  bool apart_;
+};
+
+// The report of `g_files` in `format`, its trees written two at a time where `apart` allows.
+std::string rendered(const BoardSet& g_files, ReportFormat format, bool apart, int& writers) {
+  ReportHeading heading;
+  heading.players = {"sam", "", "", ""};
+  heading.made_at = "now";
+  std::string text;
+  const TextSink sink = [&](std::string_view piece) { text += piece; };
+  ReportOutput out(sink);
+  std::unique_ptr<FigureSink> renderer;
+  switch (format) {
+    case ReportFormat::kText: renderer = std::make_unique<TextReport>(out); break;
+    case ReportFormat::kHtml: renderer = std::make_unique<HtmlReport>(heading, g_files, out); break;
+    case ReportFormat::kJson: renderer = std::make_unique<JsonReport>(heading, g_files, out); break;
+  }
+  Relay relay(*renderer, apart);
+  CollectingNotifier notices;
+  compute_figures(g_files, relay, notices);
+  writers = relay.writers;
+  return text;
+}
+
+TEST(TreesTwoAtATime, WriteWhatOneTreeAtATimeWrites) {
+  // Every dealer, auctions of several depths, boards shown in more than one tree's rows.
+  const char* const auctions[] = {"1C p 1H p 1S p 2S p p p",
+                                  "p 1D p 1S p 2S p p p",
+                                  "1N p 3N p p p",
+                                  "p p 1H d 2H p p p",
+                                  "2S p p p",
+                                  "1C 1S d 2S 3D p 3N p p p"};
+  std::vector<BoardSpec> specs;
+  std::vector<std::string> hands;
+  for (int i = 0; i < 48; ++i) {
+    specs.push_back({"3NS=", std::to_string(i % 7), "", kSouthSam, static_cast<char>('1' + i % 4),
+                     auctions[(i / 4 + i) % 6]});
+    hands.push_back(testing::kSomeDeal);
+  }
+  MemoryFolder folder;
+  folder.files["a.lin"] = lin_text(specs, "IMP Pairs", hands);
+  folder.files["b.lin"] = lin_text(specs, "IMP Pairs", hands);
+  FolderOptions options;
+  options.reading.keep_records = true;
+  BoardSet g_files;
+  ASSERT_TRUE(read_folder(MemoryFolder::kFolder, {"sam", "", "", ""}, folder, testing::quiet(),
+                          g_files, options)
+                  .ok());
+  ASSERT_TRUE(g_files.has_records());
+  for (const ReportFormat format :
+       {ReportFormat::kText, ReportFormat::kHtml, ReportFormat::kJson}) {
+    SCOPED_TRACE(static_cast<int>(format));
+    int apart_writers = 0;
+    int in_turn_writers = 0;
+    const std::string two_at_a_time = rendered(g_files, format, true, apart_writers);
+    const std::string in_turn = rendered(g_files, format, false, in_turn_writers);
+    // Compared by where they first differ: the reports are long.
+    const auto differ =
+        std::mismatch(two_at_a_time.begin(), two_at_a_time.end(), in_turn.begin(), in_turn.end());
+    EXPECT_TRUE(two_at_a_time == in_turn)
+        << "first difference at byte " << (differ.first - two_at_a_time.begin()) << ": "
+        << two_at_a_time.substr(differ.first - two_at_a_time.begin(), 80);
+    EXPECT_EQ(in_turn_writers, 0);
+    // On one processor the trees are written in turn all the same.
+    EXPECT_EQ(apart_writers, available_cores() > 1 ? 2 : 0);
+  }
 }
 
 }  // namespace
