@@ -163,32 +163,17 @@ class TreeWalk {
     global_.clear();
     facts_.clear();
     std::vector<std::uint32_t>& members = children_[kTreeDepth];
-    // Every board is written to the next free place, which only a board of the tree keeps: a
-    // board's dealer is as good as random, so a branch on it would be mispredicted every other
-    // time. One place more takes the last write.
-    std::size_t in_tree = 0;
-    for (const CountedBoard& b : boards_) in_tree += b.dealer_role == dealer_role;
-    compact_.resize(in_tree + 1);
-    global_.resize(in_tree + 1);
-    members.resize(in_tree + 1);
-    std::size_t next = 0;
+    members.clear();
     for (std::size_t i = 0; i < boards_.size(); ++i) {
       const CountedBoard& b = boards_[i];
-      Compact& c = compact_[next];
+      if (b.dealer_role != dealer_role) continue;
+      Compact c;
       c.imps = b.imps;
-      for (int k = 0; k < kTreeDepth; ++k) {
-        const auto call = static_cast<std::uint8_t>(b.calls[k] | Compact::kPresent);
-        c.calls[k] = k < b.num_calls ? call : std::uint8_t{0};
-      }
-      global_[next] = static_cast<std::uint32_t>(i);
-      members[next] = static_cast<std::uint32_t>(next);
-      next += b.dealer_role == dealer_role;
-    }
-    compact_.resize(in_tree);
-    global_.resize(in_tree);
-    members.resize(in_tree);
-    if (g_files_) {
-      for (const std::uint32_t i : global_) {
+      for (int k = 0; k < b.num_calls; ++k) c.calls[k] = b.calls[k] | Compact::kPresent;
+      members.push_back(static_cast<std::uint32_t>(compact_.size()));
+      compact_.push_back(c);
+      global_.push_back(static_cast<std::uint32_t>(i));
+      if (g_files_) {
         const BoardRecord& r = g_files_->records.boards[i];
         for (Role role = 0; role < 4; ++role) {
           facts_.push_back(
@@ -372,13 +357,14 @@ void compute_figures(const BoardSet& g_files, FigureSink& sink, Notifier& notice
   sink.openings(openings);
 
   TreeWalk walk(g_files.boards, convert, shown, par);
-  // The second and fourth trees are written on a thread of their own while this one writes the
-  // first and the third, and join the report in turn. A call of an odd strain raises its notice
-  // where the walk meets it, so with any such call the trees are walked in turn, keeping the
-  // notices in their order. A tree waiting to join is held whole, with the tables of a second
-  // walk: at 100 000 boards 1.4 MB more for the text report, which then takes a fifth less time
-  // after the reading; at a million, 14 MB more for 3 % of the whole run's time. So the trees are
-  // written two at a time only up to kMostBoardsTwoTrees.
+  // Where the sink can write a tree apart (tree_writer), the second and fourth trees are written
+  // on a thread of their own while this one writes the first and the third, and join the report
+  // in turn. A call of an odd strain raises its notice where the walk meets it, so with any such
+  // call the trees are walked in turn, keeping the notices in their order. A tree waiting to
+  // join is held whole, with the tables of a second walk: at 100 000 boards the HTML and JSON
+  // reports take a tenth less time for 4.5 MB more; at a million boards the memory would pass a
+  // quarter of the folder's size. So the trees are written two at a time only up to
+  // kMostBoardsTwoTrees.
   constexpr std::size_t kMostBoardsTwoTrees = 300000;
   std::unique_ptr<FigureSink> second;
   std::unique_ptr<FigureSink> fourth;

@@ -225,8 +225,9 @@ class Relay : public FigureSink {
   void end_report() override { to_.end_report(); }
   std::unique_ptr<FigureSink> tree_writer() override {
     if (!apart_) return nullptr;
-    ++writers;
-    return to_.tree_writer();
+    std::unique_ptr<FigureSink> writer = to_.tree_writer();
+    if (writer) ++writers;
+    return writer;
   }
   void join_tree(FigureSink& writer) override { to_.join_tree(writer); }
 
@@ -297,8 +298,10 @@ TEST(TreesTwoAtATime, WriteWhatOneTreeAtATimeWrites) {
         << "first difference at byte " << (differ.first - two_at_a_time.begin()) << ": "
         << two_at_a_time.substr(differ.first - two_at_a_time.begin(), 80);
     EXPECT_EQ(in_turn_writers, 0);
-    // On one processor the trees are written in turn all the same.
-    EXPECT_EQ(apart_writers, available_cores() > 1 ? 2 : 0);
+    // The text report writes its trees in turn (two at a time did not pay there), and so does
+    // every report on one processor.
+    const bool apart = format != ReportFormat::kText && available_cores() > 1;
+    EXPECT_EQ(apart_writers, apart ? 2 : 0);
   }
 }
 
