@@ -304,6 +304,89 @@ class TreeWalk {
   std::vector<std::uint32_t> by_row_[kTreeDepth + 1];    // by depth: the rows' boards
 };
 
+// The second and the fourth tree (kTreeOrder[1] and [3]), written by tree writers of the sink on
+// a thread of their own while the calling thread works out the rest and writes the first and
+// the third tree; each joins the sink's report after the tree before it. A call of an odd strain
+// raises its notice where the walk meets it, so with any such call nothing is begun apart and
+// the notices keep their order. A tree waiting to join is held whole, with the tables of a
+// second walk, so one waits at a time (the fourth is begun once the second has joined), and
+// only up to kMostBoardsApart boards.
+class TreesApart {
+ public:
+  // At 100 000 boards the trees apart took a twentieth off the text report for 3 MB more and a
+  // tenth off the HTML and JSON reports for 4.5 MB more; at a million boards they saved a
+  // thirtieth of the text report's time for 14 MB more, and the HTML and JSON reports would pass
+  // a quarter of the folder's size.
+  static constexpr std::size_t kMostBoardsApart = 300000;
+
+  TreesApart(const BoardSet& g_files, FigureSink& sink, CallConverter& convert,
+             const BoardSet* shown, const std::vector<std::int32_t>& par)
+      : sink_(sink) {
+    if (!g_files.odd_strains.empty() || g_files.boards.size() > kMostBoardsApart ||
+        available_cores() < 2) {
+      return;
+    }
+    second_ = sink.tree_writer();
+    if (second_) fourth_ = sink.tree_writer();
+    if (!fourth_) return;
+    second_done_ = second_written_.get_future();
+    may_go_on_ = second_joined_.get_future();
+    worker_ = std::async(std::launch::async, [this, &g_files, &convert, shown, &par] {
+      TreeWalk walk(g_files.boards, convert, shown, par);
+      try {
+        walk.tree(kTreeOrder[1], *second_);
+      } catch (...) {
+        second_written_.set_exception(std::current_exception());
+        return;
+      }
+      second_written_.set_value();
+      may_go_on_.wait();
+      if (fourth_wanted_) walk.tree(kTreeOrder[3], *fourth_);
+    });
+  }
+  TreesApart(const TreesApart&) = delete;
+  TreesApart& operator=(const TreesApart&) = delete;
+  // Whatever happened, the thread is let go on, and it has ended before anything it uses goes.
+  ~TreesApart() {
+    if (worker_.valid()) {
+      let_go_on();
+      worker_.wait();
+    }
+  }
+
+  bool begun() const { return worker_.valid(); }
+  // The second tree, into the sink's report; then the fourth is begun.
+  void join_second() {
+    second_done_.get();
+    sink_.join_tree(*second_);
+    second_.reset();
+    fourth_wanted_ = true;
+    let_go_on();
+  }
+  // The fourth tree, into the sink's report.
+  void join_fourth() {
+    worker_.get();
+    sink_.join_tree(*fourth_);
+  }
+
+ private:
+  void let_go_on() {
+    if (let_go_) return;
+    let_go_ = true;
+    second_joined_.set_value();
+  }
+
+  FigureSink& sink_;
+  std::unique_ptr<FigureSink> second_;
+  std::unique_ptr<FigureSink> fourth_;
+  std::promise<void> second_written_;
+  std::future<void> second_done_;
+  std::promise<void> second_joined_;
+  std::future<void> may_go_on_;
+  bool fourth_wanted_ = false;  // set before second_joined_: false when the caller failed
+  bool let_go_ = false;
+  std::future<void> worker_;
+};
 }  // namespace
 
 std::int32_t OpeningTable::total() const {
@@ -317,6 +400,11 @@ void compute_figures(const BoardSet& g_files, FigureSink& sink, Notifier& notice
   CallConverter convert(g_files, notices);
   // The boards behind the figures, where the sink shows them and the boards have their records.
   const BoardSet* shown = sink.wants_boards() && g_files.has_records() ? &g_files : nullptr;
+  // The IMPs against par of every board, where the sink shows the boards and they were analysed.
+  const std::vector<std::int32_t> par =
+      shown ? imps_against_par(g_files) : std::vector<std::int32_t>();
+  // Begun before anything else, so that the second tree is written while the rest is worked out.
+  TreesApart apart(g_files, sink, convert, shown, par);
   {
     for (const InvalidDeal& d : g_files.invalid_deals) {
       notices.notice_at(g_files.invalid_deal_files[d.file], d.number, kInvalidDealText,
@@ -334,9 +422,6 @@ void compute_figures(const BoardSet& g_files, FigureSink& sink, Notifier& notice
     sink.breakdowns(compute_breakdowns(g_files, partner_named));
   }
 
-  // The IMPs against par of every board, where the sink shows the boards and they were analysed.
-  const std::vector<std::int32_t> par =
-      shown ? imps_against_par(g_files) : std::vector<std::int32_t>();
   OpeningTallies openings;
   openings.par = !par.empty();
   for (std::size_t i = 0; i < g_files.boards.size(); ++i) {
@@ -357,65 +442,14 @@ void compute_figures(const BoardSet& g_files, FigureSink& sink, Notifier& notice
   sink.openings(openings);
 
   TreeWalk walk(g_files.boards, convert, shown, par);
-  // Where the sink can write a tree apart (tree_writer), the second and fourth trees are written
-  // on a thread of their own while this one writes the first and the third, and join the report
-  // in turn. A call of an odd strain raises its notice where the walk meets it, so with any such
-  // call the trees are walked in turn, keeping the notices in their order. A tree waiting to
-  // join is held whole, with the tables of a second walk: at 100 000 boards the HTML and JSON
-  // reports take a tenth less time for 4.5 MB more; at a million boards the memory would pass a
-  // quarter of the folder's size. So the trees are written two at a time only up to
-  // kMostBoardsTwoTrees.
-  constexpr std::size_t kMostBoardsTwoTrees = 300000;
-  std::unique_ptr<FigureSink> second;
-  std::unique_ptr<FigureSink> fourth;
-  if (g_files.odd_strains.empty() && g_files.boards.size() <= kMostBoardsTwoTrees &&
-      available_cores() > 1) {
-    second = sink.tree_writer();
-    if (second) fourth = sink.tree_writer();
-  }
-  if (!second || !fourth) {
+  if (!apart.begun()) {
     for (Role dealer_role : kTreeOrder) walk.tree(dealer_role, sink);
-    sink.end_report();
-    return;
+  } else {
+    walk.tree(kTreeOrder[0], sink);
+    apart.join_second();
+    walk.tree(kTreeOrder[2], sink);
+    apart.join_fourth();
   }
-  // One tree waits to be joined at a time: the fourth is begun once the second has joined.
-  std::promise<void> second_written;
-  std::future<void> second_done = second_written.get_future();
-  std::promise<void> second_joined;
-  std::future<void> may_go_on = second_joined.get_future();
-  bool fourth_wanted = false;  // set before second_joined: false when this thread failed
-  // The future's destructor waits for the thread, so nothing it uses goes before it ends.
-  std::future<void> fourth_done = std::async(std::launch::async, [&] {
-    TreeWalk apart(g_files.boards, convert, shown, par);
-    try {
-      apart.tree(kTreeOrder[1], *second);
-    } catch (...) {
-      second_written.set_exception(std::current_exception());
-      return;
-    }
-    second_written.set_value();
-    may_go_on.wait();
-    if (fourth_wanted) apart.tree(kTreeOrder[3], *fourth);
-  });
-  // Whatever happens here, the thread is let go on before its future waits for it.
-  struct LetGoOn {
-    std::promise<void>& joined;
-    bool done = false;
-    void operator()() {
-      if (!done) joined.set_value();
-      done = true;
-    }
-    ~LetGoOn() { (*this)(); }
-  } let_go_on{second_joined};
-  walk.tree(kTreeOrder[0], sink);
-  second_done.get();
-  sink.join_tree(*second);
-  second.reset();
-  fourth_wanted = true;
-  let_go_on();
-  walk.tree(kTreeOrder[2], sink);
-  fourth_done.get();
-  sink.join_tree(*fourth);
   sink.end_report();
 }
 

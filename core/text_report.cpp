@@ -140,4 +140,12 @@ void TextReport::begin_node(const TreeNode& node) {
   out_.flush_if_full();
 }
 
+std::unique_ptr<FigureSink> TextReport::tree_writer() {
+  return std::unique_ptr<FigureSink>(new TextReport(std::make_unique<TreeText>()));
+}
+
+void TextReport::join_tree(FigureSink& writer) {
+  static_cast<TextReport&>(writer).apart_->pass_to(out_);
+}
+
 }  // namespace dravenor

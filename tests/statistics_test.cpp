@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -298,10 +299,43 @@ TEST(TreesTwoAtATime, WriteWhatOneTreeAtATimeWrites) {
         << "first difference at byte " << (differ.first - two_at_a_time.begin()) << ": "
         << two_at_a_time.substr(differ.first - two_at_a_time.begin(), 80);
     EXPECT_EQ(in_turn_writers, 0);
-    // The text report writes its trees in turn (two at a time did not pay there), and so does
-    // every report on one processor.
-    const bool apart = format != ReportFormat::kText && available_cores() > 1;
-    EXPECT_EQ(apart_writers, apart ? 2 : 0);
+    // On one processor the trees are written in turn all the same.
+    EXPECT_EQ(apart_writers, available_cores() > 1 ? 2 : 0);
+  }
+}
+
+// A sink whose tree writers, or which itself, fails at a given step.
+class FailingSink : public RecordingSink {
+ public:
+  enum class Where { kInSummary, kInATreeWriter };
+  explicit FailingSink(Where where) : where_(where) {}
+  void summary(const SummaryTallies& t) override {
+    if (where_ == Where::kInSummary) throw std::runtime_error("summary");
+    RecordingSink::summary(t);
+  }
+  std::unique_ptr<FigureSink> tree_writer() override {
+    struct Failing : RecordingSink {
+      void begin_node(const TreeNode&) override { throw std::runtime_error("tree"); }
+    };
+    if (where_ == Where::kInSummary) return std::make_unique<RecordingSink>();
+    return std::make_unique<Failing>();
+  }
+  void join_tree(FigureSink&) override {}
+
+ private:
+  Where where_;
+};
+
+TEST(TreesTwoAtATime, AFailureOnEitherThreadReachesTheCaller) {
+  const BoardSet boards = boards_of({{"2NS=", "1", "", kSouthSam, '1', "1C p p p"},
+                                     {"2NS=", "2", "", kSouthSam, '2', "1D p p p"},
+                                     {"2NS=", "4", "", kSouthSam, '3', "1H p p p"}});
+  for (const auto where : {FailingSink::Where::kInSummary, FailingSink::Where::kInATreeWriter}) {
+    FailingSink sink(where);
+    CollectingNotifier notices;
+    // On one processor nothing is written apart, and the tree writers never fail.
+    if (where == FailingSink::Where::kInATreeWriter && available_cores() < 2) continue;
+    EXPECT_THROW(compute_figures(boards, sink, notices), std::runtime_error);
   }
 }
 
