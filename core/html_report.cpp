@@ -1487,6 +1487,7 @@ void HtmlReport::end_report() {
 }
 
 std::unique_ptr<FigureSink> HtmlReport::tree_writer() {
+  if (g_files_.boards.size() > kMostBoardsTreesApart) return nullptr;
   return std::unique_ptr<FigureSink>(
       new HtmlReport(heading_, g_files_, std::make_unique<TreeText>()));
 }

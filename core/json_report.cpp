@@ -408,6 +408,7 @@ void JsonReport::end_report() {
 }
 
 std::unique_ptr<FigureSink> JsonReport::tree_writer() {
+  if (g_files_.boards.size() > kMostBoardsTreesApart) return nullptr;
   return std::unique_ptr<FigureSink>(
       new JsonReport(heading_, g_files_, std::make_unique<TreeText>()));
 }

@@ -73,6 +73,11 @@ class ReportOutput {
   const TextSink& sink_;
 };
 
+// The HTML and JSON reports write their trees apart (FigureSink::tree_writer) up to this many
+// boards: at 100 000 boards that took a tenth off their time for 4.5 MB more, but a tree waiting
+// whole would take them past a quarter of a million-board folder's size.
+inline constexpr std::size_t kMostBoardsTreesApart = 300000;
+
 // The text of an auction tree written on a thread of its own: kept, in the pieces it was handed
 // on in, until it joins the report after the trees before it.
 class TreeText {

@@ -309,23 +309,15 @@ class TreeWalk {
 // the third tree; each joins the sink's report after the tree before it. A call of an odd strain
 // raises its notice where the walk meets it, so with any such call nothing is begun apart and
 // the notices keep their order. A tree waiting to join is held whole, with the tables of a
-// second walk, so one waits at a time (the fourth is begun once the second has joined), and
-// only up to kMostBoardsApart boards.
+// second walk, so one waits at a time: the fourth is begun once the second has joined. The text
+// report so took a twentieth less time at 100 000 boards for 3 MB more, and a twelfth less at a
+// million for 14 MB more.
 class TreesApart {
  public:
-  // At 100 000 boards the trees apart took a twentieth off the text report for 3 MB more and a
-  // tenth off the HTML and JSON reports for 4.5 MB more; at a million boards they saved a
-  // thirtieth of the text report's time for 14 MB more, and the HTML and JSON reports would pass
-  // a quarter of the folder's size.
-  static constexpr std::size_t kMostBoardsApart = 300000;
-
   TreesApart(const BoardSet& g_files, FigureSink& sink, CallConverter& convert,
              const BoardSet* shown, const std::vector<std::int32_t>& par)
       : sink_(sink) {
-    if (!g_files.odd_strains.empty() || g_files.boards.size() > kMostBoardsApart ||
-        available_cores() < 2) {
-      return;
-    }
+    if (!g_files.odd_strains.empty() || available_cores() < 2) return;
     second_ = sink.tree_writer();
     if (second_) fourth_ = sink.tree_writer();
     if (!fourth_) return;
