@@ -184,7 +184,13 @@ case "${1:-}" in
     ;;
   windows-test)
     build_windows
-    ctest --test-dir build-windows --output-on-failure -j "$jobs"
+    # Wine now and then fails to start a program: its test then fails at once, printing nothing
+    # (seen once in a CI run, SameText under -j2). So the failed tests are run once more, one at a
+    # time, and must pass then; a fault that shows every time still fails the run.
+    if ! ctest --test-dir build-windows --output-on-failure -j "$jobs"; then
+      echo "windows-test: running the failed tests once more" >&2
+      ctest --test-dir build-windows --output-on-failure --rerun-failed
+    fi
     win32/tests/drive_dialog.sh build-windows
     wineserver -k 2>/dev/null || true
     ;;
