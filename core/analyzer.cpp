@@ -62,15 +62,20 @@ ReadOptions reading_for(const ReportOptions& options) {
   return reading;
 }
 
+std::unique_ptr<FigureSink> make_renderer(ReportFormat format, const ReportHeading& heading,
+                                          const BoardSet& g_files, ReportOutput& out) {
+  switch (format) {
+    case ReportFormat::kText: return std::make_unique<TextReport>(out);
+    case ReportFormat::kHtml: return std::make_unique<HtmlReport>(heading, g_files, out);
+    case ReportFormat::kJson: return std::make_unique<JsonReport>(heading, g_files, out);
+  }
+  return nullptr;
+}
+
 void write_report(const BoardSet& g_files, const ReportHeading& heading, ReportFormat format,
                   Notifier& notices, const TextSink& sink) {
   ReportOutput out(sink);
-  std::unique_ptr<FigureSink> renderer;
-  switch (format) {
-    case ReportFormat::kText: renderer = std::make_unique<TextReport>(out); break;
-    case ReportFormat::kHtml: renderer = std::make_unique<HtmlReport>(heading, g_files, out); break;
-    case ReportFormat::kJson: renderer = std::make_unique<JsonReport>(heading, g_files, out); break;
-  }
+  const std::unique_ptr<FigureSink> renderer = make_renderer(format, heading, g_files, out);
   compute_figures(g_files, *renderer, notices, !heading.players.partner.empty());
 }
 

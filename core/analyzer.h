@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "records.h"
 #include "rendering.h"
 #include "run_observer.h"
+#include "statistics.h"
 #include "status.h"
 #include "text_encoding.h"
 
@@ -41,6 +43,11 @@ struct ReportOptions {
 // True when `options` ask for a double-dummy analysis that something shows: an HTML or JSON
 // report or a board export, or any report scoring boards against par.
 bool wants_double_dummy(const ReportOptions& options);
+
+// The renderer of `format`, writing to `out`; the HTML and JSON ones show `g_files`' boards under
+// `heading`, which both must outlive it.
+std::unique_ptr<FigureSink> make_renderer(ReportFormat format, const ReportHeading& heading,
+                                          const BoardSet& g_files, ReportOutput& out);
 
 // Renders the figures of `g_files` in `format`, handing the text to `sink` in pieces. The
 // odd-strain notice goes to `notices`, once.

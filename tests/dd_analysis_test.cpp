@@ -53,6 +53,15 @@ BoardDd analysed(int tricks, int after_lead, std::optional<int> par) {
   return dd;
 }
 
+// The library's own table and par of kSomeDeal, North dealing, no one vulnerable.
+void solve_some_deal(DdTable& table, ParResult& par) {
+  Deal deal;
+  ASSERT_TRUE(parse_lin_deal(kSomeDeal, deal));
+  DoubleDummySolver solver;
+  ASSERT_TRUE(solver.solve_tables({&deal, 1}, {&table, 1}).ok());
+  ASSERT_TRUE(DoubleDummySolver::par(table, kNorth, {}, par).ok());
+}
+
 TEST(DdFigures, EachBoardAgainstDoubleDummyAndPar) {
   BoardRecord passed = contract_record(0, 'P', kNorth, -1, kNorth);
   passed.result = TableResult();
@@ -160,13 +169,9 @@ TEST_F(DdAnalysisRun, FiguresEqualTheLibrarysOwnAnswersAndTheCacheAnswersTheSeco
 
   // The library's own answers for the second deal: South makes 12 tricks in hearts, par is
   // 6H by South.
-  Deal other;
-  ASSERT_TRUE(parse_lin_deal(kSomeDeal, other));
-  DoubleDummySolver solver;
   DdTable table;
-  ASSERT_TRUE(solver.solve_tables({&other, 1}, {&table, 1}).ok());
   ParResult par;
-  ASSERT_TRUE(DoubleDummySolver::par(table, kNorth, {}, par).ok());
+  ASSERT_NO_FATAL_FAILURE(solve_some_deal(table, par));
   EXPECT_EQ(table.at(Strain::kHearts, kSouth), 12);
   EXPECT_EQ(par.ns_score, 980);
 
@@ -426,13 +431,9 @@ TEST_F(DdAnalysisRun, ScoresHandFilesAndMatchPointEventsAgainstPar) {
   EXPECT_EQ(report["files"]["against_par"], 2);
   EXPECT_EQ(report["files"]["other"], 0);
   // The par from the library itself; each board's IMPs those of its score against it.
-  Deal deal;
-  ASSERT_TRUE(parse_lin_deal(kSomeDeal, deal));
-  DoubleDummySolver solver;
   DdTable table;
-  ASSERT_TRUE(solver.solve_tables({&deal, 1}, {&table, 1}).ok());
   ParResult par;
-  ASSERT_TRUE(DoubleDummySolver::par(table, kNorth, {}, par).ok());
+  ASSERT_NO_FATAL_FAILURE(solve_some_deal(table, par));
   const std::map<std::string, int> scores = {{"4H", 420}, {"3N", -50}};
   int seen = 0, total = 0;
   for (const char* list : {"lost", "won"}) {

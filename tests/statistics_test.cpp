@@ -10,12 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "analyzer.h"
 #include "folder_run.h"
-#include "html_report.h"
-#include "json_report.h"
 #include "processors.h"
 #include "test_support.h"
-#include "text_report.h"
 
 namespace dravenor {
 namespace {
@@ -247,12 +245,7 @@ std::string rendered(const BoardSet& g_files, ReportFormat format, bool apart, i
   std::string text;
   const TextSink sink = [&](std::string_view piece) { text += piece; };
   ReportOutput out(sink);
-  std::unique_ptr<FigureSink> renderer;
-  switch (format) {
-    case ReportFormat::kText: renderer = std::make_unique<TextReport>(out); break;
-    case ReportFormat::kHtml: renderer = std::make_unique<HtmlReport>(heading, g_files, out); break;
-    case ReportFormat::kJson: renderer = std::make_unique<JsonReport>(heading, g_files, out); break;
-  }
+  const std::unique_ptr<FigureSink> renderer = make_renderer(format, heading, g_files, out);
   Relay relay(*renderer, apart);
   CollectingNotifier notices;
   compute_figures(g_files, relay, notices);
