@@ -17,9 +17,10 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 # What every build configures with; the example needs no more. libdds-dev and libsqlite3-dev:
-# the double-dummy solver and the cache of its results.
+# the double-dummy solver and the cache of its results; liburing-dev: the LIN files read through
+# io_uring.
 packages=(cmake make g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
-          qt6-base-dev nlohmann-json3-dev libdds-dev libsqlite3-dev)
+          qt6-base-dev nlohmann-json3-dev libdds-dev libsqlite3-dev liburing-dev)
 # What the tests, the manual pages and the package use besides. chromium: the HTML report's tests
 # load it in a real browser; strace: a test follows the flushes around a report's rename;
 # python3-jsonschema: the JSON reports are checked against their schema. Each of those tests

@@ -26,6 +26,9 @@
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
+#ifdef DRAVENOR_HAVE_URING
+#include <liburing.h>
+#endif
 #endif
 
 #include "ascii.h"
@@ -231,6 +234,18 @@ std::string SystemFileSystem::absolute_path(const std::string& path) {
 #endif
 }
 
+void FileSystem::read_lin_files(const std::string& folder, const std::string* names,
+                                std::size_t count, LinText* texts, Status* statuses) {
+  for (std::size_t i = 0; i < count; ++i) {
+    try {
+      statuses[i] = read_lin_file(folder, names[i], texts[i]);
+    } catch (const std::bad_alloc&) {
+      texts[i].release();
+      statuses[i] = cannot_read_lin(lin_path(folder, names[i]));
+    }
+  }
+}
+
 void LinText::assign(std::string_view bytes) {
   size_ = 0;
   if (!bytes.empty()) std::memcpy(room(bytes.size()), bytes.data(), bytes.size());
@@ -289,6 +304,11 @@ Status SystemFileSystem::read_lin_file(const std::string& folder, const std::str
   return Status::Ok();
 }
 
+void SystemFileSystem::read_lin_files(const std::string& folder, const std::string* names,
+                                      std::size_t count, LinText* texts, Status* statuses) {
+  FileSystem::read_lin_files(folder, names, count, texts, statuses);
+}
+
 // Windows is not asked for files ahead: the readers' own reads are all there is.
 bool SystemFileSystem::read_ahead(const std::string& folder, const std::string& name,
                                   LinText& handle) {
@@ -300,7 +320,137 @@ bool SystemFileSystem::read_ahead(const std::string& folder, const std::string& 
 
 namespace {
 
-// A reading thread's handle of the folder its files are opened by.
+#ifdef DRAVENOR_HAVE_URING
+
+// A reading thread's io_uring: a batch of files is opened, read and closed with one call into the
+// kernel to hand it over and one to wait for it, where plain calls take four or five a file. Each
+// file's open, its read, a read of one byte more and its close are linked in turn, the file held
+// in a slot of the ring's own table (a direct descriptor), never in the process's. The read of one
+// byte more finds the end of the file, as a plain reading loop does: a file is taken as read whole
+// only where it gives nothing.
+class FileRing {
+ public:
+  static constexpr unsigned kSlots = 16;
+
+  FileRing() {
+    io_uring_params params{};
+    // One thread submits and reaps, and the kernel finishes the requests when it waits.
+    params.flags = IORING_SETUP_SUBMIT_ALL | IORING_SETUP_SINGLE_ISSUER | IORING_SETUP_DEFER_TASKRUN;
+    int made = io_uring_queue_init_params(kSlots * kSteps, &ring_, &params);
+    if (made == -EINVAL) {  // an older kernel
+      params = io_uring_params{};
+      made = io_uring_queue_init_params(kSlots * kSteps, &ring_, &params);
+    }
+    if (made < 0) return;  // no io_uring here (a kernel without it, a sandbox that forbids it)
+    made_ = true;
+    // A read at the file's position (an offset of -1) and the three operations are needed.
+    if (!(params.features & IORING_FEAT_RW_CUR_POS)) return;
+    io_uring_probe* probe = io_uring_get_probe_ring(&ring_);
+    if (!probe) return;
+    const bool supported = io_uring_opcode_supported(probe, IORING_OP_OPENAT) &&
+                           io_uring_opcode_supported(probe, IORING_OP_READ) &&
+                           io_uring_opcode_supported(probe, IORING_OP_CLOSE);
+    io_uring_free_probe(probe);
+    usable_ = supported && io_uring_register_files_sparse(&ring_, kSlots) == 0;
+  }
+  ~FileRing() {
+    if (made_) io_uring_queue_exit(&ring_);
+  }
+  FileRing(const FileRing&) = delete;
+  FileRing& operator=(const FileRing&) = delete;
+
+  bool usable() const { return usable_; }
+
+  // Reads the entries names[0] to names[count - 1] (at most kSlots) of the folder open as
+  // `folder_fd` into texts[0] to texts[count - 1]; whole[i] tells whether texts[i] holds the
+  // whole file. A file not read whole is left for the plain reading, which says why it fails.
+  void read(int folder_fd, const std::string* names, std::size_t count, LinText* texts,
+            bool* whole) {
+    const unsigned total = static_cast<unsigned>(count) * kSteps;
+    for (std::size_t i = 0; i < count; ++i) whole[i] = false;
+    if (count > kSlots || io_uring_sq_space_left(&ring_) < total) return;
+    // Every buffer first, so that a failure to allocate one leaves nothing queued.
+    for (std::size_t i = 0; i < count; ++i) {
+      texts[i].clear();
+      texts[i].room(1);
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+      char* const to = texts[i].room(1);
+      const auto slot = static_cast<unsigned>(i);
+      io_uring_sqe* sqe = io_uring_get_sqe(&ring_);
+      io_uring_prep_openat_direct(sqe, folder_fd, names[i].c_str(), O_RDONLY, 0, slot);
+      sqe->flags |= IOSQE_IO_LINK;  // a file that cannot be opened is neither read nor closed
+      sqe->user_data = i * kSteps + kOpen;
+      sqe = io_uring_get_sqe(&ring_);
+      io_uring_prep_read(sqe, static_cast<int>(slot), to,
+                         static_cast<unsigned>(std::min<std::size_t>(texts[i].capacity(), 1u << 30)),
+                         static_cast<std::uint64_t>(-1));
+      // A hard link: a read of less than was asked for, the usual end, does not cut the chain.
+      sqe->flags |= IOSQE_FIXED_FILE | IOSQE_IO_HARDLINK;
+      sqe->user_data = i * kSteps + kRead;
+      sqe = io_uring_get_sqe(&ring_);
+      io_uring_prep_read(sqe, static_cast<int>(slot), &more_[i], 1, static_cast<std::uint64_t>(-1));
+      sqe->flags |= IOSQE_FIXED_FILE | IOSQE_IO_HARDLINK;
+      sqe->user_data = i * kSteps + kMore;
+      sqe = io_uring_get_sqe(&ring_);
+      io_uring_prep_close_direct(sqe, slot);
+      sqe->user_data = i * kSteps + kClose;
+    }
+    // Every request handed over gives one completion, its own result or its cancellation.
+    unsigned handed = 0;
+    for (int tries = 0; handed < total && tries < 8; ++tries) {
+      const int got = io_uring_submit(&ring_);
+      if (got > 0) {
+        handed += static_cast<unsigned>(got);
+      } else if (got != -EINTR && got != -EAGAIN && got != -EBUSY) {
+        break;
+      }
+    }
+    // The ring is given up where requests could not be handed over: those left in it would go
+    // with the next batch.
+    if (handed < total) usable_ = false;
+    int results[kSlots * kSteps];
+    std::fill(results, results + total, -ECANCELED);
+    for (unsigned seen = 0; seen < handed;) {
+      io_uring_cqe* cqe = nullptr;
+      const int waited = io_uring_wait_cqe_nr(&ring_, &cqe, handed - seen);
+      if (waited == -EINTR || waited == -EAGAIN) continue;
+      if (waited < 0) {
+        // Not seen to happen: the buffers stay the texts' and are not let go here.
+        usable_ = false;
+        return;
+      }
+      unsigned head;
+      unsigned reaped = 0;
+      io_uring_for_each_cqe(&ring_, head, cqe) {
+        if (cqe->user_data < total) results[cqe->user_data] = cqe->res;
+        ++reaped;
+      }
+      io_uring_cq_advance(&ring_, reaped);
+      seen += reaped;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+      const int* r = results + i * kSteps;
+      // An open refused as invalid is a kernel that has no direct descriptors.
+      if (r[kOpen] == -EINVAL) usable_ = false;
+      if (r[kOpen] >= 0 && r[kRead] >= 0 && r[kMore] == 0) {
+        texts[i].grow(static_cast<std::size_t>(r[kRead]));
+        whole[i] = true;
+      }
+    }
+  }
+
+ private:
+  enum Step : unsigned { kOpen, kRead, kMore, kClose, kSteps };
+  io_uring ring_{};
+  char more_[kSlots];  // where each file's read of one byte more goes
+  bool made_ = false;
+  bool usable_ = false;
+};
+
+#endif
+
+// A reading thread's handle of the folder its files are opened by, and its ring where it has one.
 class OpenFolder : public LinText::Kept {
  public:
   OpenFolder(std::string path, int fd) : path(std::move(path)), fd(fd) {}
@@ -309,10 +459,13 @@ class OpenFolder : public LinText::Kept {
   }
   const std::string path;
   const int fd;  // -1 when the folder could not be opened: each file is then opened by its path
+#ifdef DRAVENOR_HAVE_URING
+  std::unique_ptr<FileRing> ring;  // made for the first batch
+#endif
 };
 
 // The handle of `folder` that `text` keeps, opened on first use.
-const OpenFolder& open_folder_of(const std::string& folder, LinText& text) {
+OpenFolder& open_folder_of(const std::string& folder, LinText& text) {
   auto* open_folder = dynamic_cast<OpenFolder*>(text.kept.get());
   if (!open_folder || open_folder->path != folder) {
     const int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -321,6 +474,42 @@ const OpenFolder& open_folder_of(const std::string& folder, LinText& text) {
     text.kept = std::move(kept);
   }
   return *open_folder;
+}
+
+// Replaces `text` by the bytes of the entry `name` of `folder`, opened by the folder's handle
+// `folder_fd` (by its path where that is -1) and read with plain reads.
+Status read_plainly(SystemFileSystem& files, int folder_fd, const std::string& folder,
+                    const std::string& name, LinText& text) {
+  text.clear();
+  // A name below the folder is opened by its path from the folder's handle, as the folder's own
+  // entries are.
+  const int fd = folder_fd >= 0 ? openat(folder_fd, name.c_str(), O_RDONLY | O_CLOEXEC)
+                                : open(files.lin_path(folder, name).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return cannot_read_lin(files.lin_path(folder, name));
+  bool bad = false;
+  try {
+    for (;;) {
+      char* const to = text.room(1);
+      const ssize_t got = read(fd, to, text.capacity() - text.size());
+      if (got > 0) {
+        text.grow(static_cast<std::size_t>(got));
+      } else if (got == 0) {
+        break;
+      } else if (errno != EINTR) {
+        bad = true;
+        break;
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    // A file larger than the memory there is cannot be read; say so rather than abort.
+    bad = true;
+  }
+  close(fd);
+  if (bad) {
+    text.release();
+    return cannot_read_lin(files.lin_path(folder, name));
+  }
+  return Status::Ok();
 }
 
 }  // namespace
@@ -348,37 +537,48 @@ bool SystemFileSystem::read_ahead(const std::string& folder, const std::string& 
 
 Status SystemFileSystem::read_lin_file(const std::string& folder, const std::string& name,
                                        LinText& text) {
-  text.clear();
-  const OpenFolder* open_folder = &open_folder_of(folder, text);
-  // A name below the folder is opened by its path from the folder's handle, as the folder's own
-  // entries are.
-  const int fd = open_folder->fd >= 0 ? openat(open_folder->fd, name.c_str(), O_RDONLY | O_CLOEXEC)
-                                      : open(lin_path(folder, name).c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return cannot_read_lin(lin_path(folder, name));
-  bool bad = false;
+  return read_plainly(*this, open_folder_of(folder, text).fd, folder, name, text);
+}
+
+void SystemFileSystem::read_lin_files(const std::string& folder, const std::string* names,
+                                      std::size_t count, LinText* texts, Status* statuses) {
+  if (count == 0) return;
+  OpenFolder* open_folder;
   try {
-    for (;;) {
-      char* const to = text.room(1);
-      const ssize_t got = read(fd, to, text.capacity() - text.size());
-      if (got > 0) {
-        text.grow(static_cast<std::size_t>(got));
-      } else if (got == 0) {
-        break;
-      } else if (errno != EINTR) {
-        bad = true;
-        break;
+    open_folder = &open_folder_of(folder, texts[0]);
+  } catch (const std::bad_alloc&) {
+    FileSystem::read_lin_files(folder, names, count, texts, statuses);
+    return;
+  }
+  std::size_t done = 0;
+#ifdef DRAVENOR_HAVE_URING
+  try {
+    if (open_folder->fd >= 0 && count > 1 && !open_folder->ring) {
+      open_folder->ring = std::make_unique<FileRing>();
+    }
+    while (done < count && open_folder->ring && open_folder->ring->usable()) {
+      const std::size_t part = std::min<std::size_t>(count - done, FileRing::kSlots);
+      bool whole[FileRing::kSlots];
+      open_folder->ring->read(open_folder->fd, names + done, part, texts + done, whole);
+      for (std::size_t i = 0; i < part; ++i) {
+        statuses[done + i] =
+            whole[i] ? Status::Ok()
+                     : read_plainly(*this, open_folder->fd, folder, names[done + i], texts[done + i]);
       }
+      done += part;
     }
   } catch (const std::bad_alloc&) {
-    // A file larger than the memory there is cannot be read; say so rather than abort.
-    bad = true;
+    // The files not yet read are read plainly below, and fail there as unreadable.
   }
-  close(fd);
-  if (bad) {
-    text.release();
-    return cannot_read_lin(lin_path(folder, name));
+#endif
+  for (; done < count; ++done) {
+    try {
+      statuses[done] = read_plainly(*this, open_folder->fd, folder, names[done], texts[done]);
+    } catch (const std::bad_alloc&) {
+      texts[done].release();
+      statuses[done] = cannot_read_lin(lin_path(folder, names[done]));
+    }
   }
-  return Status::Ok();
 }
 
 #endif

@@ -102,6 +102,15 @@ class FileSystem {
   virtual Status read_lin_file(const std::string& folder, const std::string& name,
                                LinText& text) = 0;
 
+  // Reads the entries names[0] to names[count - 1] of `folder` into texts[0] to
+  // texts[count - 1], each as read_lin_file reads it, with its outcome in statuses[i]; a file
+  // too large for the memory there is fails as unreadable. Called from several threads at once,
+  // each with texts of its own that it passes from batch to batch. Unless a file system does
+  // better, each file by read_lin_file; one that reads otherwise than SystemFileSystem reads
+  // (overriding read_lin_file) reads its batches so too, by FileSystem::read_lin_files.
+  virtual void read_lin_files(const std::string& folder, const std::string* names,
+                              std::size_t count, LinText* texts, Status* statuses);
+
   // Tells the system that the entry `name` of `folder` is to be read soon, so that its bytes can
   // be on their way from the disk while earlier files are read; `handle` is a LinText that one
   // thread keeps for this, as the readers keep theirs. Returns false when the bytes were in
@@ -150,6 +159,12 @@ class SystemFileSystem : public FileSystem {
   // Elsewhere a thread opens the folder once and each file by the folder's handle (openat), and
   // reads it with plain reads into the text's buffer.
   Status read_lin_file(const std::string& folder, const std::string& name, LinText& text) override;
+  // On Linux, where the kernel has io_uring, a batch is opened, read and closed through a ring
+  // that the thread keeps (in texts[0]), with one call into the kernel for the whole batch
+  // instead of four for each file; a file the ring could not read whole, and every file where
+  // there is no ring, is read by read_lin_file's own reading, which tells why it fails.
+  void read_lin_files(const std::string& folder, const std::string* names, std::size_t count,
+                      LinText* texts, Status* statuses) override;
   // Elsewhere than on Windows the file is opened by the folder's handle and, unless its first
   // bytes are in the page cache, the kernel is asked to read it (POSIX_FADV_WILLNEED).
   bool read_ahead(const std::string& folder, const std::string& name, LinText& handle) override;

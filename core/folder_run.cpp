@@ -95,15 +95,14 @@ struct FileResult {
   std::atomic<bool> ready{false};
 };
 
-// Reads and tallies one file. Nothing here throws but an allocation that the file is too large
-// for; the file is then named as unreadable.
-Status read_one(const std::string& folder, const std::string& name, const Players& players,
-                const ReadOptions& options, FileSystem& files, LinText& text, LinFile& file,
-                BoardSet& boards) {
+// Tallies one file read with `read` (its outcome). Nothing here throws but an allocation that
+// the file is too large for; the file is then named as unreadable.
+Status tally_one(const std::string& folder, const std::string& name, Status read,
+                 const Players& players, const ReadOptions& options, FileSystem& files,
+                 LinText& text, LinFile& file, BoardSet& boards) {
   try {
-    Status status = files.read_lin_file(folder, name, text);
-    if (!status.ok()) return status;
-    status = read_lin(text.view(), name, players, file, options);
+    if (!read.ok()) return read;
+    Status status = read_lin(text.view(), name, players, file, options);
     const std::string path = files.lin_path(folder, name);
     if (!status.ok()) return status.WithFile(path);
     boards.add(file, path);
@@ -113,6 +112,14 @@ Status read_one(const std::string& folder, const std::string& name, const Player
     text.release();
     return cannot_read_lin(files.lin_path(folder, name));
   }
+}
+
+// How many consecutive files a reader takes at a time: read together, they cost the kernel one
+// call or two instead of four or five a file (SystemFileSystem::read_lin_files). A small folder
+// is shared out in smaller batches, so that every reader has some of it.
+std::size_t batch_size(std::size_t files, unsigned threads) {
+  constexpr std::size_t kMostInBatch = 16;
+  return std::clamp<std::size_t>(files / (4 * std::max(1u, threads)), 1, kMostInBatch);
 }
 
 // Reads the files on `threads` threads. The results join `all` in name order as soon as every
@@ -149,53 +156,73 @@ Status read_all(const std::string& folder, const std::vector<std::string>& names
     progressed.notify_one();
   };
 
+  // Tallies the file `i`, read into `text` with the outcome `read_status`, and hands it to the
+  // merge.
+  const auto tally = [&](std::size_t i, LinText& text, Status read_status, LinFile& file) {
+    FileResult& r = results[i];
+    {
+      std::lock_guard<std::mutex> lock(spare_mutex);
+      if (!spare_parts.empty()) {
+        r.part = std::move(spare_parts.back());
+        spare_parts.pop_back();
+      }
+    }
+    if (!r.part) r.part = std::make_unique<FilePart>();
+    BoardSet& boards = r.part->boards;
+    Status status = tally_one(folder, names[i], std::move(read_status), players, options.reading,
+                              files, text, file, boards);
+    if (!status.ok() && options.skip_bad && status.code() != Status::Code::kCancelled) {
+      // The file is left out whole: nothing it brought is kept, and it is not counted.
+      boards.clear();
+      boards.skipped.push_back({status.file(), status.message()});
+      if (options.list_files) boards.listed.push_back({names[i], kSkippedKind, 0});
+      status = Status::Ok();
+    } else if (status.ok() && options.list_files) {
+      boards.listed.push_back({names[i], file_kind(file), file.visited_boards()});
+    }
+    if (status.ok() && options.after_read) options.after_read(boards, r.part->text);
+    if (!status.ok()) {
+      r.failure = std::make_unique<Status>(std::move(status));
+      std::size_t seen = first_failure.load();
+      while (i < seen && !first_failure.compare_exchange_weak(seen, i)) {
+      }
+    }
+    r.ready.store(true, std::memory_order_release);
+    done.fetch_add(1);
+    if ((i + 1) % kWakeEvery == 0 || r.failure) wake_merge();
+  };
+
+  const std::size_t batch = batch_size(n, threads);
   auto work = [&] {
-    LinText text;
+    std::vector<LinText> texts(batch);
+    std::vector<Status> read(batch);
     LinFile file;
     for (;;) {
-      const std::size_t i = next.fetch_add(1);
-      if (i >= n || stop.load() || i > first_failure.load()) break;
-      if (i >= merged_count.load() + kMostAhead) {
+      const std::size_t first = next.fetch_add(batch);
+      if (first >= n || stop.load() || first > first_failure.load()) break;
+      const std::size_t count = std::min(batch, n - first);
+      const std::size_t last = first + count - 1;
+      if (last >= merged_count.load() + kMostAhead) {
         std::unique_lock<std::mutex> lock(mutex);
         ++readers_waiting;
         progressed.notify_one();
         room.wait(lock, [&] {
-          return i < merged_count.load() + kMostAhead || stop.load() || i > first_failure.load();
+          return last < merged_count.load() + kMostAhead || stop.load() ||
+                 first > first_failure.load();
         });
         --readers_waiting;
-        if (stop.load() || i > first_failure.load()) break;
+        if (stop.load() || first > first_failure.load()) break;
       }
-      FileResult& r = results[i];
-      {
-        std::lock_guard<std::mutex> lock(spare_mutex);
-        if (!spare_parts.empty()) {
-          r.part = std::move(spare_parts.back());
-          spare_parts.pop_back();
+      files.read_lin_files(folder, &names[first], count, texts.data(), read.data());
+      bool stopped = false;
+      for (std::size_t i = first; i <= last; ++i) {
+        if (stop.load() || i > first_failure.load()) {
+          stopped = true;
+          break;
         }
+        tally(i, texts[i - first], std::move(read[i - first]), file);
       }
-      if (!r.part) r.part = std::make_unique<FilePart>();
-      BoardSet& boards = r.part->boards;
-      Status status =
-          read_one(folder, names[i], players, options.reading, files, text, file, boards);
-      if (!status.ok() && options.skip_bad && status.code() != Status::Code::kCancelled) {
-        // The file is left out whole: nothing it brought is kept, and it is not counted.
-        boards.clear();
-        boards.skipped.push_back({status.file(), status.message()});
-        if (options.list_files) boards.listed.push_back({names[i], kSkippedKind, 0});
-        status = Status::Ok();
-      } else if (status.ok() && options.list_files) {
-        boards.listed.push_back({names[i], file_kind(file), file.visited_boards()});
-      }
-      if (status.ok() && options.after_read) options.after_read(boards, r.part->text);
-      if (!status.ok()) {
-        r.failure = std::make_unique<Status>(std::move(status));
-        std::size_t seen = first_failure.load();
-        while (i < seen && !first_failure.compare_exchange_weak(seen, i)) {
-        }
-      }
-      r.ready.store(true, std::memory_order_release);
-      done.fetch_add(1);
-      if ((i + 1) % kWakeEvery == 0 || r.failure) wake_merge();
+      if (stopped) break;
     }
     std::lock_guard<std::mutex> lock(mutex);
     --workers_left;

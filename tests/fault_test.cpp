@@ -640,6 +640,10 @@ TEST_F(Faults, FileTooLargeForMemoryIsNamed) {
       if (name == "huge.lin") throw std::bad_alloc();
       return SystemFileSystem::read_lin_file(folder, name, text);
     }
+    void read_lin_files(const std::string& folder, const std::string* names, std::size_t count,
+                        LinText* texts, Status* statuses) override {
+      FileSystem::read_lin_files(folder, names, count, texts, statuses);
+    }
   } platform;
   put(dir / "a.lin", good_lin());
   put(dir / "huge.lin", good_lin());

@@ -62,6 +62,11 @@ class MemoryFolder : public SystemFileSystem {
                               std::vector<Status>& unreadable) override;
   std::string lin_path(const std::string& folder, const std::string& name) override;
   Status read_lin_file(const std::string& folder, const std::string& name, LinText& text) override;
+  // Batches are read file by file, from memory.
+  void read_lin_files(const std::string& folder, const std::string* names, std::size_t count,
+                      LinText* texts, Status* statuses) override {
+    FileSystem::read_lin_files(folder, names, count, texts, statuses);
+  }
   Status write_file(const std::string& path, WriteMode mode, const TextProducer& produce) override;
   std::string absolute_path(const std::string& path) override { return path; }
 
