@@ -335,7 +335,8 @@ class FileRing {
   FileRing() {
     io_uring_params params{};
     // One thread submits and reaps, and the kernel finishes the requests when it waits.
-    params.flags = IORING_SETUP_SUBMIT_ALL | IORING_SETUP_SINGLE_ISSUER | IORING_SETUP_DEFER_TASKRUN;
+    params.flags =
+        IORING_SETUP_SUBMIT_ALL | IORING_SETUP_SINGLE_ISSUER | IORING_SETUP_DEFER_TASKRUN;
     int made = io_uring_queue_init_params(kSlots * kSteps, &ring_, &params);
     if (made == -EINVAL) {  // an older kernel
       params = io_uring_params{};
@@ -382,9 +383,10 @@ class FileRing {
       sqe->flags |= IOSQE_IO_LINK;  // a file that cannot be opened is neither read nor closed
       sqe->user_data = i * kSteps + kOpen;
       sqe = io_uring_get_sqe(&ring_);
-      io_uring_prep_read(sqe, static_cast<int>(slot), to,
-                         static_cast<unsigned>(std::min<std::size_t>(texts[i].capacity(), 1u << 30)),
-                         static_cast<std::uint64_t>(-1));
+      io_uring_prep_read(
+          sqe, static_cast<int>(slot), to,
+          static_cast<unsigned>(std::min<std::size_t>(texts[i].capacity(), 1u << 30)),
+          static_cast<std::uint64_t>(-1));
       // A hard link: a read of less than was asked for, the usual end, does not cut the chain.
       sqe->flags |= IOSQE_FIXED_FILE | IOSQE_IO_HARDLINK;
       sqe->user_data = i * kSteps + kRead;
@@ -561,9 +563,9 @@ void SystemFileSystem::read_lin_files(const std::string& folder, const std::stri
       bool whole[FileRing::kSlots];
       open_folder->ring->read(open_folder->fd, names + done, part, texts + done, whole);
       for (std::size_t i = 0; i < part; ++i) {
-        statuses[done + i] =
-            whole[i] ? Status::Ok()
-                     : read_plainly(*this, open_folder->fd, folder, names[done + i], texts[done + i]);
+        statuses[done + i] = whole[i] ? Status::Ok()
+                                      : read_plainly(*this, open_folder->fd, folder,
+                                                     names[done + i], texts[done + i]);
       }
       done += part;
     }

@@ -174,6 +174,71 @@ TEST(SystemFileSystem, OneTextReadsFileAfterFile) {
   EXPECT_EQ(text.view(), "vg|x|\n");
 }
 
+// Files read many at a time (on Linux through io_uring) come out as each read alone does: their
+// bytes whole whatever their size against the first buffer (64 KiB), the files that cannot be read
+// failing with the same message naming them, and the texts passed from batch to batch and from
+// folder to folder holding only their own file's bytes.
+TEST(SystemFileSystem, ABatchReadsAsEachFileAlone) {
+  TempDir one, two;
+  SystemFileSystem platform;
+  const auto bytes = [](std::size_t size, char first) {
+    std::string text(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) text[i] = static_cast<char>(first + i % 23);
+    return text;
+  };
+  const std::vector<std::pair<std::string, std::size_t>> sizes = {
+      {"a.lin", 6000},       {"b.lin", 0},
+      {"c.lin", 1},          {"d.lin", 65535},
+      {"e.lin", 65536},      {"f.lin", 65537},
+      {"g.lin", 300 * 1024}, {"h.lin", 12},
+      {"sub/i.lin", 5000},   {"j.lin", 131072},
+      {"k.lin", 7},          {"l.lin", 100},
+      {"m.lin", 200},        {"n.lin", 65536 * 2 + 1},
+      {"o.lin", 400},        {"p.lin", 500}};
+  fs::create_directory(one / "sub");
+  for (const auto& [name, size] : sizes) one.write(name, bytes(size, 'a'));
+  two.write("a.lin", "other folder");
+  fs::create_directory(one / "folder.lin");
+#ifndef _WIN32
+  fs::create_symlink("nowhere.lin", one / "dangling.lin");
+#endif
+  std::vector<std::string> names;
+  for (const auto& entry : sizes) names.push_back(entry.first);
+  names.insert(names.begin() + 3, "gone.lin");
+  names.insert(names.begin() + 7, "folder.lin");
+#ifndef _WIN32
+  names.insert(names.begin() + 9, "dangling.lin");
+#endif
+  // A batch larger than a run's (sixteen files), one of a single file, one of five; then the
+  // same texts again, so that each is reused after a larger or a smaller file.
+  std::vector<LinText> texts(names.size());
+  std::vector<Status> statuses(names.size());
+  const std::string folder = one.path().string();
+  for (int round = 0; round < 2; ++round) {
+    for (std::size_t part : {names.size(), std::size_t{1}, std::size_t{5}}) {
+      std::vector<std::string> reversed(names.rbegin(), names.rend());
+      const std::vector<std::string>& order = round == 0 ? names : reversed;
+      for (std::size_t first = 0; first < order.size(); first += part) {
+        const std::size_t count = std::min(part, order.size() - first);
+        platform.read_lin_files(folder, &order[first], count, &texts[first], &statuses[first]);
+      }
+      for (std::size_t i = 0; i < order.size(); ++i) {
+        LinText alone;
+        const Status expected = platform.read_lin_file(folder, order[i], alone);
+        EXPECT_EQ(statuses[i].ToString(), expected.ToString()) << order[i] << " " << part;
+        EXPECT_EQ(texts[i].view(), alone.view()) << order[i] << " " << part;
+        if (expected.ok()) {
+          EXPECT_EQ(texts[i].view(), slurp(one / order[i])) << order[i];
+        }
+      }
+    }
+  }
+  EXPECT_EQ(statuses[0].ToString(), Status::Ok().ToString());
+  const std::string other = two.path().string();
+  platform.read_lin_files(other, &names[0], 1, &texts[0], &statuses[0]);
+  EXPECT_EQ(texts[0].view(), "other folder");
+}
+
 TEST(SystemFileSystem, ANewReportAppearsOnlyWhole) {
   // With no earlier report the text still goes to a file beside the target first: the target's
   // name holds nothing until the text is complete.

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -31,11 +33,12 @@ class Cancelling : public RunObserver {
   bool cancelled() override { return true; }
 };
 
-TEST_F(FolderRun, SameReportWhateverTheThreadCount) {
+// Puts `files` sessions of twelve boards of sam's into `folder`, t0.lin, t1.lin, ...
+void fill_sessions(MemoryFolder& folder, int files) {
   std::vector<BoardSpec> boards;
   const char* auctions[] = {"1N p 3N p p p", "1C p 1H p 1S p 4S p p p", "p p 1D d r p p p",
                             "2H p 4H p p p", "p p p p"};
-  for (int f = 0; f < 40; ++f) {
+  for (int f = 0; f < files; ++f) {
     boards.clear();
     for (int b = 0; b < 12; ++b) {
       const int k = (f * 7 + b * 3) % 5;
@@ -46,8 +49,12 @@ TEST_F(FolderRun, SameReportWhateverTheThreadCount) {
     std::string name = "t";
     name += std::to_string(f);
     name += ".lin";
-    platform.files[name] = lin_text(boards);
+    folder.files[name] = lin_text(boards);
   }
+}
+
+TEST_F(FolderRun, SameReportWhateverTheThreadCount) {
+  fill_sessions(platform, 40);
   for (const ReportFormat format : {ReportFormat::kText, ReportFormat::kJson}) {
     ReportOptions one_thread, four_threads;
     one_thread.format = four_threads.format = format;
@@ -55,6 +62,68 @@ TEST_F(FolderRun, SameReportWhateverTheThreadCount) {
     four_threads.threads = 4;
     EXPECT_EQ(testing::report_text(platform, kSamAlone, one_thread),
               testing::report_text(platform, kSamAlone, four_threads));
+  }
+}
+
+// The real file system, whose reports are kept in memory.
+class DiskFolder : public SystemFileSystem {
+ public:
+  Status write_file(const std::string& path, WriteMode, const TextProducer& produce) override {
+    std::string& text = written[path];
+    text.clear();
+    produce([&](std::string_view piece) { text += piece; });
+    return Status::Ok();
+  }
+  std::map<std::string, std::string> written;
+};
+
+// A folder on disk is read in batches of files (on Linux through io_uring), each reader taking
+// the next batch: its report is the one of the same files read one by one, whatever the number
+// of readers, and the first broken file in name order stops the run, or is left out with the
+// others broken.
+TEST_F(FolderRun, AFolderOnDiskReadInBatchesAsFileByFile) {
+  fill_sessions(platform, 200);
+  testing::TempDir dir;
+  for (const auto& [name, text] : platform.files) dir.write(name, text);
+  const std::string folder = dir.path().string();
+  DiskFolder disk;
+  const auto report_of_disk = [&](unsigned threads, bool skip_bad, Status& status) {
+    ReportOptions options;
+    options.threads = threads;
+    options.skip_bad = skip_bad;
+    status = generate_report(folder, kSamAlone, "r", disk, testing::quiet(), options);
+    const auto written = disk.written.find("r");
+    return written == disk.written.end() ? std::string("(none)") : written->second;
+  };
+  Status status;
+  const std::string whole = testing::report_text(platform, kSamAlone);
+  for (unsigned threads : {1u, 2u, 4u}) {
+    EXPECT_EQ(report_of_disk(threads, false, status), whole) << threads;
+    EXPECT_TRUE(status.ok()) << status.ToString();
+  }
+
+  // In name order t150.lin comes before t37.lin, and both after files of their batches.
+  dir.write("t37.lin", "vg|E,IMP Pairs,P,2,1|\n");
+#ifndef _WIN32
+  std::filesystem::remove(dir / "t150.lin");
+  std::filesystem::create_symlink(dir / "nowhere.lin", dir / "t150.lin");
+  const std::string first_broken = (dir / "t150.lin").string();
+#else
+  const std::string first_broken = (dir / "t37.lin").string();
+#endif
+  MemoryFolder good;
+  good.files = platform.files;
+  good.files.erase("t37.lin");
+#ifndef _WIN32
+  good.files.erase("t150.lin");
+#endif
+  const std::string without_broken = testing::report_text(good, kSamAlone);
+  for (unsigned threads : {1u, 2u, 4u}) {
+    disk.written.clear();
+    EXPECT_EQ(report_of_disk(threads, false, status), "(none)");
+    EXPECT_EQ(status.file(), first_broken) << threads;
+    EXPECT_EQ(report_of_disk(threads, true, status), without_broken) << threads;
+    EXPECT_TRUE(status.ok()) << status.ToString();
   }
 }
 
