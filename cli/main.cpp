@@ -4,6 +4,10 @@
 
 #include "cli.h"
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
@@ -43,6 +47,12 @@ int main(int argc, char** argv) {
 #ifdef _WIN32
   // "--output -" writes the report's bytes, as on every platform: no CR LF added.
   _setmode(_fileno(stdout), _O_BINARY);
+#endif
+#ifdef __GLIBC__
+  // The heaps of the reading threads grow by 16 MiB at a time instead of a page or so, which
+  // costs the kernel a call each (mprotect): a run of 100 000 boards made some 360 such calls.
+  // Pages not yet written to take no memory.
+  mallopt(M_TOP_PAD, 16 << 20);
 #endif
   std::ios::sync_with_stdio(false);
   std::vector<std::string> args(argv + 1, argv + argc);

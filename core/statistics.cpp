@@ -311,7 +311,8 @@ class TreeWalk {
 // the notices keep their order. A tree waiting to join is held whole, with the tables of a
 // second walk, so one waits at a time: the fourth is begun once the second has joined. The text
 // report so took a twentieth less time at 100 000 boards for 3 MB more, and a twelfth less at a
-// million for 14 MB more.
+// million for 14 MB more, which is why the renderers write their trees apart only up to
+// kMostBoardsTreesApart boards.
 class TreesApart {
  public:
   TreesApart(const BoardSet& g_files, FigureSink& sink, CallConverter& convert,

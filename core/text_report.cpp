@@ -141,6 +141,7 @@ void TextReport::begin_node(const TreeNode& node) {
 }
 
 std::unique_ptr<FigureSink> TextReport::tree_writer() {
+  if (boards_ > kMostBoardsTreesApart) return nullptr;
   return std::unique_ptr<FigureSink>(new TextReport(std::make_unique<TreeText>()));
 }
 

@@ -2,6 +2,7 @@
 // auction trees, line for line as the original tool writes them.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 
 #include "rendering.h"
@@ -11,7 +12,8 @@ namespace dravenor {
 
 class TextReport : public FigureSink {
  public:
-  explicit TextReport(ReportOutput& out) : out_(out) {}
+  // `boards`: how many boards the report is of, which tells whether its trees are written apart.
+  TextReport(ReportOutput& out, std::size_t boards) : out_(out), boards_(boards) {}
 
   void summary(const SummaryTallies& tallies) override;
   void openings(const OpeningTallies& tallies) override;
@@ -26,6 +28,7 @@ class TextReport : public FigureSink {
 
   std::unique_ptr<TreeText> apart_;  // a tree writer's own text
   ReportOutput& out_;
+  std::size_t boards_ = 0;
 };
 
 }  // namespace dravenor
