@@ -65,7 +65,7 @@ ReadOptions reading_for(const ReportOptions& options) {
 std::unique_ptr<FigureSink> make_renderer(ReportFormat format, const ReportHeading& heading,
                                           const BoardSet& g_files, ReportOutput& out) {
   switch (format) {
-    case ReportFormat::kText: return std::make_unique<TextReport>(out, g_files.boards.size());
+    case ReportFormat::kText: return std::make_unique<TextReport>(out);
     case ReportFormat::kHtml: return std::make_unique<HtmlReport>(heading, g_files, out);
     case ReportFormat::kJson: return std::make_unique<JsonReport>(heading, g_files, out);
   }

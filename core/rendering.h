@@ -73,11 +73,9 @@ class ReportOutput {
   const TextSink& sink_;
 };
 
-// The reports write their trees apart (FigureSink::tree_writer) up to this many boards: at
-// 100 000 boards that took a tenth off the HTML and JSON reports' time for 4.5 MB more and a
-// twentieth off the text report's for 3 MB more, but beyond it a tree waiting whole would take
-// the HTML and JSON reports past a quarter of a million-board folder's size, and the text report
-// from 28 to 41 MB at a million boards for a twelfth of its time.
+// The HTML and JSON reports write their trees apart (FigureSink::tree_writer) up to this many
+// boards: at 100 000 boards that took a tenth off their time for 4.5 MB more, but a tree waiting
+// whole would take them past a quarter of a million-board folder's size.
 inline constexpr std::size_t kMostBoardsTreesApart = 300000;
 
 // The text of an auction tree written on a thread of its own: kept, in the pieces it was handed

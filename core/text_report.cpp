@@ -140,13 +140,4 @@ void TextReport::begin_node(const TreeNode& node) {
   out_.flush_if_full();
 }
 
-std::unique_ptr<FigureSink> TextReport::tree_writer() {
-  if (boards_ > kMostBoardsTreesApart) return nullptr;
-  return std::unique_ptr<FigureSink>(new TextReport(std::make_unique<TreeText>()));
-}
-
-void TextReport::join_tree(FigureSink& writer) {
-  static_cast<TextReport&>(writer).apart_->pass_to(out_);
-}
-
 }  // namespace dravenor

@@ -278,8 +278,8 @@ TEST(TreesTwoAtATime, WriteWhatOneTreeAtATimeWrites) {
                           g_files, options)
                   .ok());
   ASSERT_TRUE(g_files.has_records());
-  for (const ReportFormat format :
-       {ReportFormat::kText, ReportFormat::kHtml, ReportFormat::kJson}) {
+  // The text report writes its trees in turn: it has no tree writers.
+  for (const ReportFormat format : {ReportFormat::kHtml, ReportFormat::kJson}) {
     SCOPED_TRACE(static_cast<int>(format));
     int apart_writers = 0;
     int in_turn_writers = 0;
