@@ -60,7 +60,15 @@ void BoardSet::add_record(const LinFile& file, std::size_t h, const std::string&
   r.board_length = static_cast<std::uint8_t>(std::min<std::size_t>(extras.board.size(), 255));
   // The names of a table are kept once while they stay the same from board to board.
   std::array<std::uint32_t, 4> table;
-  for (Seat s = 0; s < 4; ++s) table[s] = rs.name_number(file.names[h][s]);
+  for (Seat s = 0; s < 4; ++s) {
+    // A seat's player is most often the one of the board before: its number is then the same,
+    // as the names are each held once.
+    if (!rs.tables.empty() && rs.names[rs.tables.back()[s]] == file.names[h][s]) {
+      table[s] = rs.tables.back()[s];
+    } else {
+      table[s] = rs.name_number(file.names[h][s]);
+    }
+  }
   if (rs.tables.empty() || rs.tables.back() != table || h == first_record_)
     rs.tables.push_back(table);
   r.table = static_cast<std::uint32_t>(rs.tables.size() - 1);
