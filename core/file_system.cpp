@@ -361,6 +361,8 @@ class FileRing {
   FileRing& operator=(const FileRing&) = delete;
 
   bool usable() const { return usable_; }
+  // True once requests of a batch may have been left in flight: the ring must not be freed.
+  bool abandoned() const { return abandoned_; }
 
   // Reads the entries names[0] to names[count - 1] (at most kSlots) of the folder open as
   // `folder_fd` into texts[0] to texts[count - 1]; whole[i] tells whether texts[i] holds the
@@ -418,8 +420,11 @@ class FileRing {
       const int waited = io_uring_wait_cqe_nr(&ring_, &cqe, handed - seen);
       if (waited == -EINTR || waited == -EAGAIN) continue;
       if (waited < 0) {
-        // Not seen to happen: the buffers stay the texts' and are not let go here.
+        // Not seen to happen. Requests may still be in flight: the batch's buffers and the ring
+        // are let go of without being freed, so that nothing is written where memory is reused.
+        for (std::size_t i = 0; i < count; ++i) texts[i].abandon();
         usable_ = false;
+        abandoned_ = true;
         return;
       }
       unsigned head;
@@ -448,6 +453,7 @@ class FileRing {
   char more_[kSlots];  // where each file's read of one byte more goes
   bool made_ = false;
   bool usable_ = false;
+  bool abandoned_ = false;
 };
 
 #endif
@@ -562,6 +568,7 @@ void SystemFileSystem::read_lin_files(const std::string& folder, const std::stri
       const std::size_t part = std::min<std::size_t>(count - done, FileRing::kSlots);
       bool whole[FileRing::kSlots];
       open_folder->ring->read(open_folder->fd, names + done, part, texts + done, whole);
+      if (open_folder->ring->abandoned()) (void)open_folder->ring.release();
       for (std::size_t i = 0; i < part; ++i) {
         statuses[done + i] = whole[i] ? Status::Ok()
                                       : read_plainly(*this, open_folder->fd, folder,

@@ -50,6 +50,11 @@ class LinText {
   void grow(std::size_t more) { size_ += more; }
   // Gives the buffer back, as for a file too large for the memory there is.
   void release();
+  // Lets go of the buffer without freeing it, for one the system may still write into.
+  void abandon() {
+    (void)data_.release();
+    size_ = capacity_ = 0;
+  }
 
   std::unique_ptr<Kept> kept;
 
