@@ -631,7 +631,18 @@ class StdioOutput : public OutputFile {
     if (!in_place_ && discard_) discard_();
   }
 
-  void write(std::string_view piece) override { written_ = written_ && write_piece(f_, piece); }
+  void write(std::string_view piece) override {
+    written_ = written_ && write_piece(f_, piece);
+#ifdef __linux__
+    // A new file's text is handed to the disk as it comes, some MiB at a time, so that the flush
+    // at the end waits for the last of it only (the writing goes on meanwhile). Only asked for:
+    // the flush at the end tells whether it is on the disk.
+    if (!in_place_ && written_ && (unsent_ += piece.size()) >= kSendEvery) {
+      unsent_ = 0;
+      if (std::fflush(f_) == 0) sync_file_range(fileno(f_), 0, 0, SYNC_FILE_RANGE_WRITE);
+    }
+#endif
+  }
 
   Status commit() override {
     std::FILE* const f = f_;
@@ -645,6 +656,10 @@ class StdioOutput : public OutputFile {
   }
 
  private:
+#ifdef __linux__
+  static constexpr std::size_t kSendEvery = 1 << 20;
+  std::size_t unsent_ = 0;  // written since the disk was last asked to take the text
+#endif
   std::FILE* f_;
   std::string path_;
   bool in_place_;
