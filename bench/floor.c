@@ -5,10 +5,18 @@
  *
  *   dravenor-floor FOLDER THREADS OUTPUT BYTES
  *
+ * Built with FLOOR_URING (dravenor-floor-uring, Linux with liburing) it reads as dravenor-report
+ * does on Linux: each thread opens, reads and closes batches of 16 files through io_uring, with
+ * one call into the kernel to hand a batch over and one to wait for it (each file's open, its
+ * read, a read of one byte more and its close linked, the file a direct descriptor).
+ *
  * Prints the bytes read, so that the reading cannot be left out. POSIX only. */
 #define _GNU_SOURCE
 #include <dirent.h>
 #include <fcntl.h>
+#ifdef FLOOR_URING
+#include <liburing.h>
+#endif
 #include <pthread.h>
 #include <stdatomic.h>
 #include <stdio.h>
@@ -25,6 +33,71 @@ static atomic_llong total;
 static int by_name(const void* a, const void* b) {
   return strcmp(*(char* const*)a, *(char* const*)b);
 }
+
+#ifdef FLOOR_URING
+
+enum { kBatch = 16, kBuffer = 1 << 16 };
+
+static void* reader(void* unused) {
+  (void)unused;
+  struct io_uring ring;
+  struct io_uring_params params;
+  memset(&params, 0, sizeof params);
+  params.flags = IORING_SETUP_SUBMIT_ALL | IORING_SETUP_SINGLE_ISSUER | IORING_SETUP_DEFER_TASKRUN;
+  if (io_uring_queue_init_params(4 * kBatch, &ring, &params) < 0 ||
+      io_uring_register_files_sparse(&ring, kBatch) < 0) {
+    fprintf(stderr, "dravenor-floor-uring: no io_uring here\n");
+    exit(1);
+  }
+  char* buffers = malloc((size_t)kBatch * kBuffer);
+  char more[kBatch];
+  int results[4 * kBatch];
+  long long bytes = 0;
+  for (;;) {
+    const size_t first = atomic_fetch_add(&next_file, kBatch);
+    if (first >= count) break;
+    const size_t n = count - first < kBatch ? count - first : kBatch;
+    for (size_t s = 0; s < n; ++s) {
+      struct io_uring_sqe* e = io_uring_get_sqe(&ring);
+      io_uring_prep_openat_direct(e, folder, names[first + s], O_RDONLY, 0, (unsigned)s);
+      e->flags |= IOSQE_IO_LINK;
+      e->user_data = 4 * s;
+      e = io_uring_get_sqe(&ring);
+      io_uring_prep_read(e, (int)s, buffers + s * kBuffer, kBuffer, (__u64)-1);
+      e->flags |= IOSQE_FIXED_FILE | IOSQE_IO_HARDLINK;
+      e->user_data = 4 * s + 1;
+      e = io_uring_get_sqe(&ring);
+      io_uring_prep_read(e, (int)s, &more[s], 1, (__u64)-1);
+      e->flags |= IOSQE_FIXED_FILE | IOSQE_IO_HARDLINK;
+      e->user_data = 4 * s + 2;
+      e = io_uring_get_sqe(&ring);
+      io_uring_prep_close_direct(e, (unsigned)s);
+      e->user_data = 4 * s + 3;
+    }
+    const unsigned asked = (unsigned)(4 * n);
+    if (io_uring_submit(&ring) != (int)asked) exit(1);
+    for (unsigned seen = 0; seen < asked;) {
+      struct io_uring_cqe* cqe;
+      if (io_uring_wait_cqe_nr(&ring, &cqe, asked - seen) < 0) continue;
+      unsigned head, reaped = 0;
+      io_uring_for_each_cqe(&ring, head, cqe) {
+        results[cqe->user_data] = cqe->res;
+        ++reaped;
+      }
+      io_uring_cq_advance(&ring, reaped);
+      seen += reaped;
+    }
+    for (size_t s = 0; s < n; ++s) {
+      if (results[4 * s + 1] > 0) bytes += results[4 * s + 1];
+    }
+  }
+  atomic_fetch_add(&total, bytes);
+  free(buffers);
+  io_uring_queue_exit(&ring);
+  return NULL;
+}
+
+#else
 
 static void* reader(void* unused) {
   (void)unused;
@@ -47,9 +120,11 @@ static void* reader(void* unused) {
   return NULL;
 }
 
+#endif
+
 int main(int argc, char** argv) {
   if (argc != 5) {
-    fprintf(stderr, "usage: dravenor-floor FOLDER THREADS OUTPUT BYTES\n");
+    fprintf(stderr, "usage: %s FOLDER THREADS OUTPUT BYTES\n", argv[0]);
     return 2;
   }
   folder = open(argv[1], O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -94,7 +94,7 @@ Breakdowns compute_breakdowns(const BoardSet& g_files, bool partner_named) {
   const std::size_t n = g_files.boards.size();
   float running = 0;
   std::size_t next_point = 0;  // the next point of the running total to take
-  std::uint32_t file = 0;      // board i's: the last file whose first board is not after it
+  std::uint32_t file = 0;      // board i's
   for (std::size_t i = 0; i < n; ++i) {
     const CountedBoard& b = g_files.boards[i];
     const BoardRecord& r = records.boards[i];
@@ -107,7 +107,7 @@ Breakdowns compute_breakdowns(const BoardSet& g_files, bool partner_named) {
     }
     add_to(d.vulnerability[vulnerable_for_player(r.vulnerable, r.player_seat)], b, r);
     if (d.by_partner) add_to(partners[records.name(r, (r.player_seat + 2) % 4)], b, r);
-    while (file + 1 < records.file_first.size() && records.file_first[file + 1] <= i) ++file;
+    file = records.file_from(file, i);
     if (d.files.empty() || d.files.back().file != file) d.files.push_back({file, {}});
     add_to(d.files.back().row, b, r);
 

@@ -214,15 +214,11 @@ Status read_all(const std::string& folder, const std::vector<std::string>& names
         if (stop.load() || first > first_failure.load()) break;
       }
       files.read_lin_files(folder, &names[first], count, texts.data(), read.data());
-      bool stopped = false;
-      for (std::size_t i = first; i <= last; ++i) {
-        if (stop.load() || i > first_failure.load()) {
-          stopped = true;
-          break;
-        }
+      std::size_t i = first;
+      for (; i <= last && !stop.load() && i <= first_failure.load(); ++i) {
         tally(i, texts[i - first], std::move(read[i - first]), file);
       }
-      if (stopped) break;
+      if (i <= last) break;  // stopped, or a file before these failed
     }
     std::lock_guard<std::mutex> lock(mutex);
     --workers_left;

@@ -1239,13 +1239,11 @@ void HtmlReport::write_island() {
   // The files and tables of the boards shown, numbered as they first come.
   std::vector<std::uint32_t> file_of(records.files.size(), UINT32_MAX), files;
   std::vector<std::uint32_t> table_of(records.tables.size(), UINT32_MAX), tables, table_file;
-  // The boards come file after file: each one's file is the last whose first board is not after
-  // it, found by walking on from the one before rather than by a search for each.
-  std::uint32_t file = 0;
+  std::uint32_t file = 0;  // the boards come file after file
   for (std::size_t i = 0; i < shown_.size(); ++i) {
     if (!shown_[i]) continue;
     const BoardRecord& r = records.boards[i];
-    while (file + 1 < records.file_first.size() && records.file_first[file + 1] <= i) ++file;
+    file = records.file_from(file, i);
     if (file_of[file] == UINT32_MAX) {
       file_of[file] = static_cast<std::uint32_t>(files.size());
       files.push_back(file);

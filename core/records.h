@@ -205,6 +205,12 @@ struct BoardRecords {
   }
   // The file of record `index`.
   std::uint32_t file_of(std::uint32_t index) const;
+  // The same, for a walk over the records in order: looked for from `file`, the file of an
+  // earlier record, on, rather than searched for.
+  std::uint32_t file_from(std::uint32_t file, std::size_t index) const {
+    while (file + 1 < file_first.size() && file_first[file + 1] <= index) ++file;
+    return file;
+  }
   std::string_view file_name(std::uint32_t file) const {
     return std::string_view(text).substr(files[file].path, files[file].path_length);
   }
