@@ -203,6 +203,42 @@ const FactTable& fact_table() {
 
 }  // namespace
 
+namespace {
+
+// 4-3-3-3, 4-4-3-2 and 5-3-3-2 are the shapes of thirteen cards whose suits all hold two to
+// five cards, at most one of them two.
+bool balanced_shape(const std::array<std::uint8_t, 4>& l) {
+  const int doubletons = (l[0] == 2) + (l[1] == 2) + (l[2] == 2) + (l[3] == 2);
+  return std::min({l[0], l[1], l[2], l[3]}) >= 2 && std::max({l[0], l[1], l[2], l[3]}) <= 5 &&
+         doubletons <= 1;
+}
+
+// What the four cards of one byte of a deal add to every seat's hand: the high-card points a
+// byte a seat, and the suit lengths in four bits a suit, sixteen bits a seat. Sums of thirteen
+// such never carry from one field into the next.
+struct SeatFactTable {
+  std::uint32_t points[13][256];
+  std::uint64_t lengths[13][256];
+
+  SeatFactTable() : points{}, lengths{} {
+    for (int byte = 0; byte < 13; ++byte) {
+      for (int value = 0; value < 256; ++value) {
+        for (int j = 0; j < 4; ++j) {
+          const int card = 4 * byte + j;
+          if (card >= 52) continue;
+          const int seat = (value >> (2 * j)) & 3;
+          const int rank = rank_of(static_cast<Card>(card));
+          if (rank > 10) points[byte][value] += static_cast<std::uint32_t>(rank - 10) << (8 * seat);
+          lengths[byte][value] += std::uint64_t{1}
+                                  << (16 * seat + 4 * suit_of(static_cast<Card>(card)));
+        }
+      }
+    }
+  }
+};
+
+}  // namespace
+
 HandFacts hand_facts(const Deal& deal, Seat seat) {
   const FactTable& table = fact_table();
   std::uint32_t packed = 0;
@@ -212,12 +248,27 @@ HandFacts hand_facts(const Deal& deal, Seat seat) {
   for (int suit = 0; suit < 4; ++suit) {
     facts.lengths[suit] = static_cast<std::uint8_t>((packed >> (6 + 4 * suit)) & 0xF);
   }
-  // 4-3-3-3, 4-4-3-2 and 5-3-3-2 are the shapes of thirteen cards whose suits all hold two to
-  // five cards, at most one of them two.
-  const auto& l = facts.lengths;
-  const int doubletons = (l[0] == 2) + (l[1] == 2) + (l[2] == 2) + (l[3] == 2);
-  facts.balanced = std::min({l[0], l[1], l[2], l[3]}) >= 2 &&
-                   std::max({l[0], l[1], l[2], l[3]}) <= 5 && doubletons <= 1;
+  facts.balanced = balanced_shape(facts.lengths);
+  return facts;
+}
+
+std::array<HandFacts, 4> seat_facts(const Deal& deal) {
+  static const SeatFactTable table;
+  std::uint32_t points = 0;
+  std::uint64_t lengths = 0;
+  for (int byte = 0; byte < 13; ++byte) {
+    points += table.points[byte][deal.packed[byte]];
+    lengths += table.lengths[byte][deal.packed[byte]];
+  }
+  std::array<HandFacts, 4> facts;
+  for (int seat = 0; seat < 4; ++seat) {
+    HandFacts& f = facts[seat];
+    f.hcp = static_cast<std::uint8_t>(points >> (8 * seat));
+    for (int suit = 0; suit < 4; ++suit) {
+      f.lengths[suit] = static_cast<std::uint8_t>((lengths >> (16 * seat + 4 * suit)) & 0xF);
+    }
+    f.balanced = balanced_shape(f.lengths);
+  }
   return facts;
 }
 

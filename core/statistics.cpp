@@ -1,6 +1,7 @@
 #include "statistics.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstdint>
 #include <exception>
@@ -175,9 +176,13 @@ class TreeWalk {
       global_.push_back(static_cast<std::uint32_t>(i));
       if (g_files_) {
         const BoardRecord& r = g_files_->records.boards[i];
-        for (Role role = 0; role < 4; ++role) {
-          facts_.push_back(
-              r.deal_valid() ? packed_facts(hand_facts(r.deal, (r.player_seat + role) % 4)) : 0);
+        if (r.deal_valid()) {
+          const std::array<HandFacts, 4> hands = seat_facts(r.deal);
+          for (Role role = 0; role < 4; ++role) {
+            facts_.push_back(packed_facts(hands[(r.player_seat + role) % 4]));
+          }
+        } else {
+          facts_.insert(facts_.end(), 4, 0u);
         }
       }
     }

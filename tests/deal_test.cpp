@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <random>
+#include <vector>
+
 namespace dravenor {
 namespace {
 
@@ -87,6 +92,35 @@ TEST(Deal, HandFacts) {
     EXPECT_EQ(facts.lengths, c.lengths) << c.seat;
     EXPECT_EQ(facts.balanced, c.balanced) << c.seat;
   }
+}
+
+TEST(Deal, TheFourHandsAtOnceAreEachHandAlone) {
+  // Shuffled deals, and the cards dealt out unevenly as a Deal can hold them.
+  std::mt19937 random(17);
+  std::vector<Deal> deals;
+  for (int n = 0; n < 2000; ++n) {
+    std::array<Card, 52> cards;
+    for (int c = 0; c < 52; ++c) cards[c] = static_cast<Card>(c);
+    std::shuffle(cards.begin(), cards.end(), random);
+    Deal deal;
+    for (int c = 0; c < 52; ++c) deal.set_owner(cards[c], static_cast<Seat>(c / 13));
+    deals.push_back(deal);
+  }
+  for (Seat seat = 0; seat < 4; ++seat) {
+    Deal one_hand;
+    for (int c = 0; c < 52; ++c) one_hand.set_owner(static_cast<Card>(c), seat);
+    deals.push_back(one_hand);
+  }
+  for (const Deal& deal : deals) {
+    const std::array<HandFacts, 4> all = seat_facts(deal);
+    for (Seat seat = 0; seat < 4; ++seat) {
+      const HandFacts alone = hand_facts(deal, seat);
+      ASSERT_EQ(all[seat].hcp, alone.hcp) << pbn_deal(deal) << " seat " << seat;
+      ASSERT_EQ(all[seat].lengths, alone.lengths) << pbn_deal(deal) << " seat " << seat;
+      ASSERT_EQ(all[seat].balanced, alone.balanced) << pbn_deal(deal) << " seat " << seat;
+    }
+  }
+  EXPECT_EQ(seat_facts(deals.back())[kWest].hcp, 40);
 }
 
 TEST(Deal, BalancedShapes) {
