@@ -1,8 +1,5 @@
 #include "json_report.h"
 
-#include <charconv>
-#include <cmath>
-
 #include "board_export.h"
 #include "format.h"
 #include "text_encoding.h"
@@ -17,17 +14,6 @@ void append_key(std::string& out, const char* key) {
   out += "\": ";
 }
 
-// A double in the shortest form that reads back as the same double.
-void append_double(std::string& out, double value) {
-  if (!std::isfinite(value)) {
-    out += "null";
-    return;
-  }
-  char buf[32];
-  const auto r = std::to_chars(buf, buf + sizeof buf, value);
-  out.append(buf, r.ptr);
-}
-
 void append_hand(std::string& out, const HandTally* hand) {
   if (!hand) return;
   out += ", \"hand\": ";
@@ -40,16 +26,16 @@ void append_hand(std::string& out, const HandTally* hand) {
   out += ", \"hcp\": {\"min\": ";
   append_int(out, hand->hcp_min);
   out += ", \"mean\": ";
-  append_double(out, hand->hcp_mean());
+  append_json_double(out, hand->hcp_mean());
   out += ", \"max\": ";
   append_int(out, hand->hcp_max);
   out += "}, \"lengths\": [";
   for (int suit = 0; suit < 4; ++suit) {
     if (suit > 0) out += ", ";
-    append_double(out, hand->length_mean(suit));
+    append_json_double(out, hand->length_mean(suit));
   }
   out += "], \"balanced\": ";
-  append_double(out, hand->balanced_share());
+  append_json_double(out, hand->balanced_share());
   out += '}';
 }
 

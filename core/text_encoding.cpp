@@ -8,6 +8,7 @@
 #endif
 
 #include "ascii.h"
+#include "format.h"
 
 namespace dravenor {
 
@@ -198,14 +199,34 @@ void append_json_string(std::string& out, std::string_view text) {
   out += '"';
 }
 
-void append_json_float(std::string& out, float value) {
+namespace {
+
+// The shortest decimal of `value` that reads back as it. Most numbers of a report are whole
+// (the means of a single board): one of at most five digits is its digits, as std::to_chars
+// writes it too (from 100 000 on the exponent form may be shorter, "1e+05"), and is written so
+// without the search for the shortest digits.
+template <typename Floating>
+void append_shortest(std::string& out, Floating value) {
   if (!std::isfinite(value)) {
     out += "null";
     return;
+  }
+  if (value > -100000 && value < 100000) {
+    const int whole = static_cast<int>(value);
+    if (static_cast<Floating>(whole) == value && !(whole == 0 && std::signbit(value))) {
+      append_int(out, whole);
+      return;
+    }
   }
   char buf[32];
   const auto r = std::to_chars(buf, buf + sizeof buf, value);
   out.append(buf, r.ptr);
 }
+
+}  // namespace
+
+void append_json_float(std::string& out, float value) { append_shortest(out, value); }
+
+void append_json_double(std::string& out, double value) { append_shortest(out, value); }
 
 }  // namespace dravenor

@@ -49,5 +49,7 @@ void append_json_string(std::string& out, std::string_view text);
 // Appends the shortest decimal that reads back as the same 32-bit float, or null when `value` is
 // not finite.
 void append_json_float(std::string& out, float value);
+// The same for a double.
+void append_json_double(std::string& out, double value);
 
 }  // namespace dravenor

@@ -1,10 +1,14 @@
 // The readings of a text's bytes: two spellings of one name, a name as a screen shows it, and
-// the folded form that tells names that are nearly the same.
+// the folded form that tells names that are nearly the same; numbers as JSON writes them.
 #include "text_encoding.h"
 
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cmath>
+#include <limits>
 #include <string>
+#include <vector>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -83,6 +87,41 @@ TEST(ForScreen, UsesWhatTheScreenCanShow) {
     EXPECT_EQ(for_screen("sam", screen), "sam");
   }
 #endif
+}
+
+// A number in JSON is the shortest decimal that reads back as it: exactly what std::to_chars
+// writes, whole numbers (written the quick way) and the exponent forms around them included.
+template <typename Floating>
+std::string shortest(Floating value) {
+  if (!std::isfinite(value)) return "null";
+  char buf[64];
+  return std::string(buf, std::to_chars(buf, buf + sizeof buf, value).ptr);
+}
+
+TEST(JsonNumbers, AreTheShortestDecimalsThatReadBack) {
+  std::vector<double> values = {
+      0.0, -0.0, 1.0,  -1.0, 9999.0, -9999.0, 10000.0, -10000.0, 10001.0, 99999.0, -99999.0,
+      1e5, -1e5, 1e16, 1e20, 0.5,    -0.25,   9999.5,  -9999.5,  1.0 / 3, 1e-7,    12345678.0};
+  // Means of a few boards, as the trees' rows give them.
+  for (int boards = 1; boards <= 13; ++boards) {
+    for (int sum = -40; sum <= 520; ++sum) values.push_back(static_cast<double>(sum) / boards);
+  }
+  values.push_back(std::numeric_limits<double>::quiet_NaN());
+  values.push_back(std::numeric_limits<double>::infinity());
+  values.push_back(-std::numeric_limits<double>::infinity());
+  for (const double value : values) {
+    std::string d, f;
+    append_json_double(d, value);
+    EXPECT_EQ(d, shortest(value)) << value;
+    append_json_float(f, static_cast<float>(value));
+    EXPECT_EQ(f, shortest(static_cast<float>(value))) << value;
+  }
+  std::string zero;
+  append_json_double(zero, -0.0);
+  EXPECT_EQ(zero, "-0");
+  std::string big;
+  append_json_float(big, 100000.0f);
+  EXPECT_EQ(big, "1e+05");
 }
 
 }  // namespace
