@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
 #include <span>
 #include <string>
 #include <string_view>
 
 #include "board_figures.h"
 #include "format.h"
+#include "processors.h"
 #include "text_encoding.h"
 #include "version.h"
 
@@ -892,6 +894,70 @@ void append_island_calls(std::string& out, std::string_view calls) {
   out += '"';
 }
 
+// The island's row of board `i`, its table numbered as `table_of` numbers the tables shown;
+// `first` for the first row.
+void append_island_board(std::string& out, const BoardRecords& records, std::uint32_t i,
+                         const std::vector<std::uint32_t>& table_of, bool first) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  const BoardRecord& r = records.boards[i];
+  out += first ? "\n[" : ",\n[";
+  append_int(out, table_of[r.table]);
+  out += ',';
+  append_island_string(out, records.board_number(r));
+  out += ',';
+  append_int(out, r.dealer);
+  out += ',';
+  append_int(out, static_cast<int>(r.vulnerable));
+  out += ",\"";
+  if (r.deal_valid()) {
+    for (const std::uint8_t byte : r.deal.packed) {
+      out += kHex[byte >> 4];
+      out += kHex[byte & 0xF];
+    }
+  }
+  out += "\",";
+  append_island_calls(out, records.auction(r));
+  out += ',';
+  append_int(out, r.player_seat);
+  out += ",\"";
+  out += r.result.contract_text();
+  out += "\",";
+  append_int(out, r.result.is_contract() ? r.result.declarer : -1);
+  out += ',';
+  append_int(out, r.result.tricks);
+  out += ',';
+  append_json_float(out, r.imps);
+  out += ',';
+  append_island_string(out, records.lead(i));
+  const auto explained = records.explanations_of(i);
+  if (r.room >= 0 || !explained.empty()) {
+    out += ',';
+    append_int(out, r.room);
+    out += ",\"";
+    if (r.room >= 0) out += r.other.contract_text();
+    out += "\",";
+    append_int(out, r.room >= 0 && r.other.is_contract() ? r.other.declarer : -1);
+    out += ',';
+    append_int(out, r.room >= 0 ? r.other.tricks : -1);
+  }
+  if (!explained.empty()) {
+    out += ",{";
+    for (std::size_t e = 0; e < explained.size(); ++e) {
+      if (e > 0) out += ',';
+      out += '"';
+      append_int(out, explained[e].first);
+      out += "\":";
+      append_island_string(out, explained[e].second);
+    }
+    out += '}';
+  }
+  out += ']';
+}
+
+// The boards' rows of an island are shared with a second thread from this many on: below it
+// the thread costs more than it saves.
+constexpr std::size_t kLeastBoardsShared = 4096;
+
 }  // namespace
 
 void HtmlReport::begin_report() {
@@ -1240,8 +1306,10 @@ void HtmlReport::write_island() {
   std::vector<std::uint32_t> file_of(records.files.size(), UINT32_MAX), files;
   std::vector<std::uint32_t> table_of(records.tables.size(), UINT32_MAX), tables, table_file;
   std::uint32_t file = 0;  // the boards come file after file
+  std::size_t shown_count = 0, first_shown = shown_.size();
   for (std::size_t i = 0; i < shown_.size(); ++i) {
     if (!shown_[i]) continue;
+    if (shown_count++ == 0) first_shown = i;
     const BoardRecord& r = records.boards[i];
     file = records.file_from(file, i);
     if (file_of[file] == UINT32_MAX) {
@@ -1285,66 +1353,31 @@ void HtmlReport::write_island() {
     out_.flush_if_full();
   }
   out += "],\n\"b\":[";
-  first = true;
-  static constexpr char kHex[] = "0123456789abcdef";
-  for (std::uint32_t i = 0; i < shown_.size(); ++i) {
-    if (!shown_[i]) continue;
-    const BoardRecord& r = records.boards[i];
-    out += first ? "\n[" : ",\n[";
-    first = false;
-    append_int(out, table_of[r.table]);
-    out += ',';
-    append_island_string(out, records.board_number(r));
-    out += ',';
-    append_int(out, r.dealer);
-    out += ',';
-    append_int(out, static_cast<int>(r.vulnerable));
-    out += ",\"";
-    if (r.deal_valid()) {
-      for (const std::uint8_t byte : r.deal.packed) {
-        out += kHex[byte >> 4];
-        out += kHex[byte & 0xF];
-      }
-    }
-    out += "\",";
-    append_island_calls(out, records.auction(r));
-    out += ',';
-    append_int(out, r.player_seat);
-    out += ",\"";
-    out += r.result.contract_text();
-    out += "\",";
-    append_int(out, r.result.is_contract() ? r.result.declarer : -1);
-    out += ',';
-    append_int(out, r.result.tricks);
-    out += ',';
-    append_json_float(out, r.imps);
-    out += ',';
-    append_island_string(out, records.lead(i));
-    const auto explained = records.explanations_of(i);
-    if (r.room >= 0 || !explained.empty()) {
-      out += ',';
-      append_int(out, r.room);
-      out += ",\"";
-      if (r.room >= 0) out += r.other.contract_text();
-      out += "\",";
-      append_int(out, r.room >= 0 && r.other.is_contract() ? r.other.declarer : -1);
-      out += ',';
-      append_int(out, r.room >= 0 ? r.other.tricks : -1);
-    }
-    if (!explained.empty()) {
-      out += ",{";
-      for (std::size_t e = 0; e < explained.size(); ++e) {
-        if (e > 0) out += ',';
-        out += '"';
-        append_int(out, explained[e].first);
-        out += "\":";
-        append_island_string(out, explained[e].second);
-      }
-      out += '}';
-    }
-    out += ']';
-    out_.flush_if_full();
+  // The rows of the boards from `split` on are written on a second thread meanwhile, where the
+  // trees were written so too (its text is then held whole; above that it would take too much
+  // memory).
+  std::size_t split = shown_.size();
+  if (shown_count >= kLeastBoardsShared && g_files_.boards.size() <= kMostBoardsTreesApart &&
+      available_cores() >= 2) {
+    split = shown_.size() / 2;
   }
+  const auto rows = [&](std::size_t from, std::size_t to, std::string& text, bool flushing) {
+    for (std::size_t i = from; i < to; ++i) {
+      if (!shown_[i]) continue;
+      append_island_board(text, records, static_cast<std::uint32_t>(i), table_of, i == first_shown);
+      if (flushing) out_.flush_if_full();
+    }
+  };
+  std::future<std::string> second;  // ends before the tables it reads
+  if (split < shown_.size()) {
+    second = std::async(std::launch::async, [&] {
+      std::string text;
+      rows(split, shown_.size(), text, false);
+      return text;
+    });
+  }
+  rows(0, split, out, true);
+  if (second.valid()) out_.pass_on(second.get());
   out += "]}</pre>\n";
 }
 
