@@ -208,8 +208,8 @@ Status bad_call(Auction& auction, std::string_view token, const std::string& fil
   return parse_bid(token, bid).WithFile(file_name);
 }
 
-// Empties `file` for the next reading, keeping the storage of its records, their auctions and
-// its texts.
+// Empties `file` for the next reading, keeping the storage of its records, their auctions, its
+// names and extras and its texts.
 void start_over(LinFile& file) {
   // A file of very many boards leaves no more than a few files' worth.
   constexpr std::size_t kMostKept = 1024;
@@ -222,13 +222,19 @@ void start_over(LinFile& file) {
   std::vector<Contract> boards = std::move(file.boards);
   std::string file_name = std::move(file.file_name);
   std::string event = std::move(file.event);
+  std::vector<TableNames> names = std::move(file.names);
+  std::vector<BoardExtras> extras = std::move(file.extras);
   boards.clear();
   file_name.clear();
   event.clear();
+  names.clear();
+  extras.clear();
   file = LinFile();
   file.boards = std::move(boards);
   file.file_name = std::move(file_name);
   file.event = std::move(event);
+  file.names = std::move(names);
+  file.extras = std::move(extras);
   file.spare_auctions = std::move(spare_auctions);
 }
 
@@ -250,7 +256,9 @@ Status read_imp_pairs(std::string_view text, const std::string& file_name, const
   start_over(file);
   file.file_name = file_name;
   std::size_t k = 0;  // the n-th `qx` line describes board n - 1
+  // Room for the items of a session's lines (four names a board), so that they do not grow.
   std::vector<std::string_view> items;
+  items.reserve(64);
   std::array<std::string_view, 4> names;
   const bool keep_names = options.keep_names || options.keep_records;
   std::string_view fields[kLeadingFields];
