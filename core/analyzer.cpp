@@ -162,9 +162,14 @@ Status generate_report(const std::string& lin_directory, const Players& players,
   }
   const WriteMode mode =
       options.format == ReportFormat::kText ? WriteMode::kText : WriteMode::kBytes;
-  status = files.write_file(output_path, mode, [&](const TextSink& sink) {
-    write_report(g_files, heading, options.format, observer, sink);
-  });
+  try {
+    status = files.write_file(output_path, mode, [&](const TextSink& sink) {
+      write_report(g_files, heading, options.format, observer, sink);
+    });
+  } catch (const TreeTextLost&) {
+    // The report was left unfinished, and the file it was written to discarded.
+    return Status::Error(Status::Code::kIoError, output_path, kCannotWriteOutput);
+  }
   if (!status.ok() || !export_file) return status;
   return export_file->commit();
 }

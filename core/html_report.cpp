@@ -1521,9 +1521,15 @@ void HtmlReport::end_report() {
 }
 
 std::unique_ptr<FigureSink> HtmlReport::tree_writer() {
-  if (g_files_.boards.size() > kMostBoardsTreesApart) return nullptr;
-  return std::unique_ptr<FigureSink>(
-      new HtmlReport(heading_, g_files_, std::make_unique<TreeText>()));
+  std::unique_ptr<TreeText> text;
+  if (g_files_.boards.size() <= kMostBoardsTreesApart) {
+    text = std::make_unique<TreeText>();
+  } else if (std::unique_ptr<TreeSpill> spill = temporary_tree_spill()) {
+    text = std::make_unique<TreeText>(std::move(spill));
+  } else {
+    return nullptr;  // the trees are then written in turn
+  }
+  return std::unique_ptr<FigureSink>(new HtmlReport(heading_, g_files_, std::move(text)));
 }
 
 void HtmlReport::join_tree(FigureSink& writer) {

@@ -394,9 +394,15 @@ void JsonReport::end_report() {
 }
 
 std::unique_ptr<FigureSink> JsonReport::tree_writer() {
-  if (g_files_.boards.size() > kMostBoardsTreesApart) return nullptr;
-  return std::unique_ptr<FigureSink>(
-      new JsonReport(heading_, g_files_, std::make_unique<TreeText>()));
+  std::unique_ptr<TreeText> text;
+  if (g_files_.boards.size() <= kMostBoardsTreesApart) {
+    text = std::make_unique<TreeText>();
+  } else if (std::unique_ptr<TreeSpill> spill = temporary_tree_spill()) {
+    text = std::make_unique<TreeText>(std::move(spill));
+  } else {
+    return nullptr;  // the trees are then written in turn
+  }
+  return std::unique_ptr<FigureSink>(new JsonReport(heading_, g_files_, std::move(text)));
 }
 
 void JsonReport::join_tree(FigureSink& writer) {

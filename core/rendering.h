@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -73,32 +75,51 @@ class ReportOutput {
   const TextSink& sink_;
 };
 
-// The HTML and JSON reports write their trees apart (FigureSink::tree_writer) up to this many
-// boards: at 100 000 boards that took a tenth off their time for 4.5 MB more, but a tree waiting
-// whole would take them past a quarter of a million-board folder's size.
+// The HTML and JSON reports write their trees apart (FigureSink::tree_writer), the tree that
+// waits to join held in memory up to this many boards: at 100 000 boards that took a tenth off
+// their time for 4.5 MB more, but a tree waiting whole in memory would take them past a quarter
+// of a million-board folder's size. Above it the waiting tree is kept in a temporary file.
 inline constexpr std::size_t kMostBoardsTreesApart = 300000;
 
+// A tree's text that could not be read back from its temporary file.
+class TreeTextLost : public std::runtime_error {
+ public:
+  TreeTextLost() : std::runtime_error("a tree written apart could not be read back") {}
+};
+
+// Where a tree written apart waits outside memory: a temporary file (or, in tests, a stand-in).
+class TreeSpill {
+ public:
+  virtual ~TreeSpill() = default;
+  // Appends `bytes`; how many of them the file took (fewer when the disk is full, say).
+  virtual std::size_t append(std::string_view bytes) = 0;
+  // Reads `size` bytes from `offset` into `to`; false when they cannot all be read.
+  virtual bool read(std::uint64_t offset, char* to, std::size_t size) = 0;
+};
+
+// A new temporary file for a tree, gone when it is let go; null where none can be made (and on
+// Windows, where the C library makes them in the drive's root).
+std::unique_ptr<TreeSpill> temporary_tree_spill();
+
 // The text of an auction tree written on a thread of its own: kept, in the pieces it was handed
-// on in, until it joins the report after the trees before it.
+// on in, until it joins the report after the trees before it. Kept in memory, or in a spill;
+// what the spill cannot take (the disk being full) is kept in memory after what it took.
 class TreeText {
  public:
-  TreeText()
-      : sink_([this](std::string_view piece) { pieces_.emplace_back(piece); }), out_(sink_) {}
+  explicit TreeText(std::unique_ptr<TreeSpill> spill = nullptr);
   TreeText(const TreeText&) = delete;
   TreeText& operator=(const TreeText&) = delete;
 
   ReportOutput& out() { return out_; }
-  // Hands everything written to out() on to `report`, and lets it go.
-  void pass_to(ReportOutput& report) {
-    out_.flush();
-    for (std::string& piece : pieces_) {
-      report.pass_on(piece);
-      std::string().swap(piece);
-    }
-    pieces_.clear();
-  }
+  // Hands everything written to out() on to `report`, and lets it go. Throws TreeTextLost when
+  // the spill could not be read back whole (a part of the tree may have been handed on).
+  void pass_to(ReportOutput& report);
 
  private:
+  void keep(std::string_view piece);
+
+  std::unique_ptr<TreeSpill> spill_;
+  std::uint64_t spilled_ = 0;  // the bytes the spill holds, before the pieces
   std::vector<std::string> pieces_;
   TextSink sink_;
   ReportOutput out_;

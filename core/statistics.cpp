@@ -313,11 +313,12 @@ class TreeWalk {
 // a thread of their own while the calling thread works out the rest and writes the first and
 // the third tree; each joins the sink's report after the tree before it. A call of an odd strain
 // raises its notice where the walk meets it, so with any such call nothing is begun apart and
-// the notices keep their order. A tree waiting to join is held whole, with the tables of a
-// second walk, so one waits at a time: the fourth is begun once the second has joined. The HTML
-// and JSON reports so take a tenth less time at 100 000 boards; the text report, whose trees are
-// written quickly, was slower so once its files were read through io_uring, and has no tree
-// writers.
+// the notices keep their order. A tree waiting to join is held whole (in memory, or above
+// kMostBoardsTreesApart boards in a temporary file), with the tables of a second walk, so one
+// waits at a time: the fourth is begun once the second has joined. The HTML and JSON reports so
+// take a tenth less time at 100 000 boards and a sixth less at a million; the text report, whose
+// trees are written quickly, was slower so once its files were read through io_uring, and has no
+// tree writers.
 class TreesApart {
  public:
   TreesApart(const BoardSet& g_files, FigureSink& sink, CallConverter& convert,
