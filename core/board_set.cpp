@@ -106,7 +106,8 @@ void BoardSet::add_record(const LinFile& file, std::size_t h, const std::string&
   for (const auto& [call, text] : extras.explanations) {
     if (call >= calls) continue;
     r.flags |= BoardRecord::kExplained;
-    rs.explanations.push_back({index, call, text});
+    rs.explanations.push_back(
+        {index, pooled(rs.text, text), static_cast<std::uint32_t>(text.size()), call});
   }
   r.result = table_result(c);
   r.other = extras.other;

@@ -142,9 +142,10 @@ void BoardRecords::append(BoardRecords&& other) {
   }
   calls += other.calls;
   play += other.play;
-  for (Explanation& e : other.explanations) {
+  for (Explanation e : other.explanations) {
     e.record += record_offset;
-    explanations.push_back(std::move(e));
+    e.text += text_offset;
+    explanations.push_back(e);
   }
   for (auto& [record, lead] : other.odd_leads) {
     odd_leads.emplace_back(record + record_offset, std::move(lead));
@@ -198,7 +199,7 @@ std::vector<std::pair<std::uint16_t, std::string_view>> BoardRecords::explanatio
   auto it = std::lower_bound(explanations.begin(), explanations.end(), index,
                              [](const Explanation& e, std::uint32_t i) { return e.record < i; });
   for (; it != explanations.end() && it->record == index; ++it)
-    found.emplace_back(it->call, it->text);
+    found.emplace_back(it->call, std::string_view(text).substr(it->text, it->length));
   return found;
 }
 

@@ -169,18 +169,20 @@ struct RecordFile {
 struct BoardRecords {
   std::deque<BoardRecord> boards;
   std::vector<RecordFile> files;
-  std::vector<std::uint32_t> file_first;             // each file's first record
-  std::vector<std::uint32_t> played;                 // each record's cards in `play`, where kept
-  std::string text;                                  // board numbers, file names and events
-  std::deque<std::string> names;                     // every name once
+  std::vector<std::uint32_t> file_first;  // each file's first record
+  std::vector<std::uint32_t> played;      // each record's cards in `play`, where kept
+  std::string text;                       // board numbers, file names, events and explanations
+  std::deque<std::string> names;          // every name once
   std::vector<std::array<std::uint32_t, 4>> tables;  // the names at a table, by seat
   std::string calls;                                 // a byte per call (RecordCall)
   std::string play;                                  // a byte per card played, where kept
-  // The explanations: record index, call position, text; in record order.
+  // The explanations: record index, call position and the text (offset and length in `text`);
+  // in record order.
   struct Explanation {
     std::uint32_t record;
+    std::uint32_t text;
+    std::uint32_t length;
     std::uint16_t call;
-    std::string text;
   };
   std::vector<Explanation> explanations;
   std::vector<std::pair<std::uint32_t, std::string>> odd_leads;  // record index, lead as written

@@ -122,7 +122,7 @@ std::vector<std::uint32_t> first_of_both(const std::vector<std::uint32_t>& a,
   return both;
 }
 
-// The facts of a hand packed in 32 bits, as the tree walk keeps them for each board and role:
+// The facts of a hand packed in 24 bits, as the tree walk keeps them for each board and role:
 // the points, the four lengths, whether balanced, and whether there is a hand at all (a board
 // without a valid deal has none).
 std::uint32_t packed_facts(const HandFacts& f) {
@@ -179,10 +179,13 @@ class TreeWalk {
         if (r.deal_valid()) {
           const std::array<HandFacts, 4> hands = seat_facts(r.deal);
           for (Role role = 0; role < 4; ++role) {
-            facts_.push_back(packed_facts(hands[(r.player_seat + role) % 4]));
+            const std::uint32_t facts = packed_facts(hands[(r.player_seat + role) % 4]);
+            for (int byte = 0; byte < kFactBytes; ++byte) {
+              facts_.push_back(static_cast<std::uint8_t>(facts >> (8 * byte)));
+            }
           }
         } else {
-          facts_.insert(facts_.end(), 4, 0u);
+          facts_.insert(facts_.end(), 4 * kFactBytes, std::uint8_t{0});
         }
       }
     }
@@ -192,6 +195,16 @@ class TreeWalk {
   }
 
  private:
+  // packed_facts keeps a hand in the low three bytes of its number, and the walk keeps those only.
+  static constexpr int kFactBytes = 3;
+
+  // The packed facts of the hand `role` held on compact board `m`; 0 without a deal.
+  std::uint32_t facts_of(std::uint32_t m, Role role) const {
+    const std::uint8_t* f =
+        &facts_[kFactBytes * (4 * std::size_t{m} + static_cast<std::size_t>(role))];
+    return f[0] | (std::uint32_t{f[1]} << 8) | (std::uint32_t{f[2]} << 16);
+  }
+
   // A board of the tree: its IMPs and its calls, each with kPresent set, so that a zero ends
   // the auction.
   struct Compact {
@@ -238,15 +251,17 @@ class TreeWalk {
       if (c < kPassIndex) node.first_row = c + 1;
     }
 
-    // The rows' boards, odd strains among them counted as the call they are converted to, and
-    // their callers' hands. Each depth has its own, so that a node's rows stay valid while its
-    // children are walked.
+    // The rows' first boards (as many as a row lists), odd strains among them counted as the
+    // call they are converted to, and their callers' hands. Each depth has its own, so that a
+    // node's rows stay valid while its children are walked.
     if (g_files_) {
       RowBoards& rows = rows_[k];
       rows = RowBoards();
       std::vector<std::uint32_t>& by_row = by_row_[k];
       std::uint32_t start[kNumCalls + 1] = {};
-      for (int i = 0; i < kNumCalls; ++i) start[i + 1] = start[i] + node.call_count[i];
+      for (int i = 0; i < kNumCalls; ++i) {
+        start[i + 1] = start[i] + std::min<std::uint32_t>(node.call_count[i], kMostBoardsListed);
+      }
       by_row.resize(start[kNumCalls]);
       std::uint32_t next[kNumCalls];
       std::copy(start, start + kNumCalls, next);
@@ -255,8 +270,8 @@ class TreeWalk {
         const std::uint8_t call = compact_[m].calls[k];
         if (call == 0) continue;
         const int i = call & CountedBoard::kIndexMask;
-        by_row[next[i]++] = global_[m];
-        const std::uint32_t facts = facts_[4 * std::size_t{m} + static_cast<std::size_t>(caller)];
+        if (next[i] < start[i + 1]) by_row[next[i]++] = global_[m];
+        const std::uint32_t facts = facts_of(m, caller);
         if (facts) rows.hands[i].add(unpacked_facts(facts));
       }
       for (int i = 0; i < kNumCalls; ++i) {
@@ -304,7 +319,8 @@ class TreeWalk {
   std::vector<RowBoards> rows_;  // by depth
   std::vector<Compact> compact_;
   std::vector<std::uint32_t> global_;  // the compact boards' indices in boards_
-  std::vector<std::uint32_t> facts_;   // packed_facts of each compact board's four roles
+  // packed_facts of each compact board's four roles, kFactBytes bytes each.
+  std::vector<std::uint8_t> facts_;
   std::vector<std::uint32_t> children_[kTreeDepth + 1];  // by depth; the root's members last
   std::vector<std::uint32_t> by_row_[kTreeDepth + 1];    // by depth: the rows' boards
 };

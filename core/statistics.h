@@ -62,7 +62,8 @@ struct OpeningTallies {
 // The boards of a node's rows and the hands their calls were made with, for the renderings that
 // show them.
 struct RowBoards {
-  std::span<const std::uint32_t> boards[kNumCalls];  // each call's boards in visiting order
+  // Each call's first boards in visiting order: as many as a row lists (kMostBoardsListed).
+  std::span<const std::uint32_t> boards[kNumCalls];
   HandTally hands[kNumCalls];  // the caller's hands, over the boards with a valid deal
 };
 
