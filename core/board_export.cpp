@@ -415,7 +415,7 @@ void append_pbn_game(std::string& out, const BoardRecords& records, std::uint32_
   static constexpr Seat kTagSeats[4] = {kWest, kNorth, kEast, kSouth};
   static constexpr const char* kTagNames[4] = {"West", "North", "East", "South"};
   for (int i = 0; i < 4; ++i) append_text_tag(out, kTagNames[i], records.name(r, kTagSeats[i]));
-  const bool has_dealer = r.dealer >= 0 && r.dealer < 4;
+  const bool has_dealer = r.dealer >= 0;  // a record holds -1 or a seat
   append_tag(out, "Dealer", has_dealer ? seat_letter(r.dealer) : "?");
   append_tag(out, "Vulnerable", vulnerable_word(r.vulnerable));
   if (r.deal_valid()) {

@@ -110,7 +110,7 @@ Status EngineAnalysis::analyse(const BoardRecords& records, RunObserver& observe
         }
       }
     }
-    if (r.dealer >= 0 && r.dealer < 4) {
+    if (r.dealer >= 0) {  // a record holds -1 or a seat
       // Once per deal, dealer and vulnerability: the rooms of a match, a folder read twice.
       const std::uint32_t key = dd.table * 16 + static_cast<std::uint32_t>(r.dealer) * 4 +
                                 static_cast<std::uint32_t>(r.vulnerable);

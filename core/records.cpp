@@ -77,6 +77,34 @@ Vulnerability vulnerability_of(Vulnerable v) {
           v == Vulnerable::kEastWest || v == Vulnerable::kAll};
 }
 
+RecordList& RecordList::operator=(const RecordList& other) {
+  if (this == &other) return *this;
+  clear();
+  for (const BoardRecord& r : other) push_back(r);
+  return *this;
+}
+
+void RecordList::push_back(const BoardRecord& record) {
+  const std::size_t c = size_ < kInGrowing
+                            ? static_cast<std::size_t>(std::bit_width(size_ / kFirst + 1)) - 1
+                            : kGrowing + (size_ - kInGrowing) / kLargest;
+  if (c == chunks_.size()) {
+    // Raw storage: a record is written where it is added, and nothing before.
+    chunks_.emplace_back(
+        static_cast<BoardRecord*>(::operator new(chunk_size(c) * sizeof(BoardRecord))));
+  }
+  ::new (slot(size_)) BoardRecord(record);
+  ++size_;
+}
+
+void RecordList::resize(std::size_t n) {
+  if (n <= size_) {
+    size_ = n;
+    return;
+  }
+  while (size_ < n) push_back(BoardRecord());
+}
+
 std::uint32_t BoardRecords::name_number(std::string_view name) {
   // A file's few names are looked through; a run's many are looked up.
   if (names.size() <= 32) {

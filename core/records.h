@@ -6,12 +6,16 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -30,13 +34,13 @@ using TableNames = std::array<std::string, 4>;
 // declarer's tricks when 6 + level + result lies in 0..13.
 struct TableResult {
   enum class Kind : std::uint8_t { kNone, kPassedOut, kContract };
-  // Four bytes, since every board record holds two.
+  // Three bytes, since every board record holds two.
   Kind kind : 2 = Kind::kNone;
   std::uint8_t level : 3 = 0;
   std::uint8_t doubled : 2 = 0;  // 0, 1 doubled, 2 redoubled
   char strain = 0;
-  std::int8_t declarer = -1;  // a Seat
-  std::int8_t tricks = -1;    // -1 when not known
+  std::int8_t declarer : 3 = -1;  // a Seat
+  std::int8_t tricks : 5 = -1;    // -1 when not known
 
   bool is_contract() const { return kind == Kind::kContract; }
   // North-South's score at the table: 0 passed out; nothing without a contract and its tricks.
@@ -131,10 +135,11 @@ struct BoardRecord {
   std::uint8_t board_length = 0;
   std::uint8_t flags = 0;
   Deal deal;
-  std::int8_t room = -1;
-  std::int8_t dealer = -1;  // a Seat
+  // One byte for the three.
+  std::int8_t room : 2 = -1;
+  std::int8_t dealer : 3 = -1;  // a Seat
+  std::int8_t player_seat : 3 = 0;
   Vulnerable vulnerable = Vulnerable::kNone;
-  std::int8_t player_seat = 0;
   Card lead = kNoCard;  // when the lead names no card, its text is in BoardRecords::odd_leads
   TableResult result;
   TableResult other;
@@ -147,7 +152,82 @@ struct BoardRecord {
 
   bool deal_valid() const { return flags & kDealValid; }
 };
-static_assert(sizeof(BoardRecord) <= 48, "a million records must fit in little memory");
+static_assert(sizeof(BoardRecord) <= 44, "a million records must fit in little memory");
+
+static_assert(std::is_trivially_copyable_v<BoardRecord> &&
+                  std::is_trivially_destructible_v<BoardRecord>,
+              "records are copied as bytes");
+
+// The records of a run, in chunks that grow from a few records to many: a file's few records
+// take little room, a million take one allocation for thousands, and a record never moves once
+// added. Only the part of a chunk that records were written to is ever touched, so the memory
+// the system gives the run is that of the records.
+class RecordList {
+ public:
+  RecordList() = default;
+  RecordList(const RecordList& other) { *this = other; }
+  RecordList& operator=(const RecordList& other);
+  RecordList(RecordList&& other) noexcept
+      : chunks_(std::move(other.chunks_)), size_(std::exchange(other.size_, 0)) {}
+  RecordList& operator=(RecordList&& other) noexcept {
+    chunks_ = std::move(other.chunks_);
+    size_ = std::exchange(other.size_, 0);
+    return *this;
+  }
+
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  BoardRecord& operator[](std::size_t i) { return *slot(i); }
+  const BoardRecord& operator[](std::size_t i) const {
+    return *const_cast<RecordList*>(this)->slot(i);
+  }
+  void push_back(const BoardRecord& record);
+  // Keeps the records before `n`, or adds empty ones up to it.
+  void resize(std::size_t n);
+  // Empties the list, keeping its chunks for the records to come.
+  void clear() { size_ = 0; }
+
+  class const_iterator {
+   public:
+    const_iterator(const RecordList* list, std::size_t i) : list_(list), i_(i) {}
+    const BoardRecord& operator*() const { return (*list_)[i_]; }
+    const_iterator& operator++() {
+      ++i_;
+      return *this;
+    }
+    bool operator==(const const_iterator& other) const { return i_ == other.i_; }
+
+   private:
+    const RecordList* list_;
+    std::size_t i_;
+  };
+  const_iterator begin() const { return {this, 0}; }
+  const_iterator end() const { return {this, size_}; }
+
+ private:
+  // Chunk c holds kFirst << c records up to kLargest, and every chunk after those kLargest.
+  static constexpr std::size_t kFirst = 16, kLargest = 8192, kGrowing = 10;
+  static constexpr std::size_t kInGrowing = kFirst * ((std::size_t{1} << kGrowing) - 1);
+  static_assert(kFirst << (kGrowing - 1) == kLargest);
+  static constexpr std::size_t chunk_size(std::size_t c) {
+    return c < kGrowing ? kFirst << c : kLargest;
+  }
+
+  BoardRecord* slot(std::size_t i) {
+    if (i < kInGrowing) {
+      const std::size_t c = static_cast<std::size_t>(std::bit_width(i / kFirst + 1)) - 1;
+      return chunks_[c].get() + (i - kFirst * ((std::size_t{1} << c) - 1));
+    }
+    const std::size_t j = i - kInGrowing;
+    return chunks_[kGrowing + j / kLargest].get() + j % kLargest;
+  }
+
+  struct Free {
+    void operator()(BoardRecord* p) const { ::operator delete(p); }
+  };
+  std::vector<std::unique_ptr<BoardRecord, Free>> chunks_;
+  std::size_t size_ = 0;
+};
 
 // A call of a record's auction: its index (0..37, as the report converts it) and whether it was
 // alerted.
@@ -167,7 +247,7 @@ struct RecordFile {
 // with the pools their texts live in. A million boards must fit in little memory: each name is
 // kept once, a table is four name numbers, and the texts share one pool.
 struct BoardRecords {
-  std::deque<BoardRecord> boards;
+  RecordList boards;
   std::vector<RecordFile> files;
   std::vector<std::uint32_t> file_first;  // each file's first record
   std::vector<std::uint32_t> played;      // each record's cards in `play`, where kept

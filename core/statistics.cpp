@@ -456,14 +456,18 @@ void compute_figures(const BoardSet& g_files, FigureSink& sink, Notifier& notice
   }
   sink.openings(openings);
 
-  TreeWalk walk(g_files.boards, convert, shown, par);
-  if (!apart.begun()) {
-    for (Role dealer_role : kTreeOrder) walk.tree(dealer_role, sink);
-  } else {
-    walk.tree(kTreeOrder[0], sink);
-    apart.join_second();
-    walk.tree(kTreeOrder[2], sink);
-    apart.join_fourth();
+  {
+    // The walk's tables go before the report ends, which may need memory of its own (the HTML
+    // data island).
+    TreeWalk walk(g_files.boards, convert, shown, par);
+    if (!apart.begun()) {
+      for (Role dealer_role : kTreeOrder) walk.tree(dealer_role, sink);
+    } else {
+      walk.tree(kTreeOrder[0], sink);
+      apart.join_second();
+      walk.tree(kTreeOrder[2], sink);
+      apart.join_fourth();
+    }
   }
   sink.end_report();
 }

@@ -1,0 +1,70 @@
+// The list a run's board records are kept in: every record where it was added, across the
+// chunks it grows by, after clearing and copying too.
+#include "records.h"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace dravenor {
+namespace {
+
+BoardRecord numbered(std::size_t i) {
+  BoardRecord r;
+  r.board = static_cast<std::uint32_t>(i);
+  r.imps = static_cast<float>(i % 1000) / 4;
+  r.deal.packed[12] = static_cast<std::uint8_t>(i);
+  return r;
+}
+
+void expect_numbered(const RecordList& list, std::size_t n) {
+  ASSERT_EQ(list.size(), n);
+  std::size_t i = 0;
+  for (const BoardRecord& r : list) {
+    ASSERT_EQ(r.board, i) << i;
+    ASSERT_EQ(&r, &list[i]) << i;
+    ASSERT_EQ(r.imps, static_cast<float>(i % 1000) / 4) << i;
+    ASSERT_EQ(r.deal.packed[12], static_cast<std::uint8_t>(i)) << i;
+    ++i;
+  }
+  EXPECT_EQ(i, n);
+}
+
+TEST(RecordList, KeepsEveryRecordWhereItWasAdded) {
+  // Past the growing chunks (16 to 8 192 records, 16 368 in all) into several of the largest.
+  constexpr std::size_t kRecords = 40000;
+  RecordList list;
+  EXPECT_TRUE(list.empty());
+  std::vector<const BoardRecord*> where;
+  for (std::size_t i = 0; i < kRecords; ++i) {
+    list.push_back(numbered(i));
+    where.push_back(&list[i]);
+  }
+  expect_numbered(list, kRecords);
+  for (std::size_t i = 0; i < kRecords; ++i) ASSERT_EQ(where[i], &list[i]) << i;  // never moved
+
+  const RecordList copy = list;
+  expect_numbered(copy, kRecords);
+  RecordList moved = std::move(list);
+  expect_numbered(moved, kRecords);
+  EXPECT_TRUE(list.empty());
+
+  // Cleared, the list is filled again in the chunks it has.
+  moved.clear();
+  EXPECT_TRUE(moved.empty());
+  for (std::size_t i = 0; i < 20000; ++i) moved.push_back(numbered(i));
+  expect_numbered(moved, 20000);
+  EXPECT_EQ(&moved[19999], where[19999]);
+
+  moved.resize(16368);
+  expect_numbered(moved, 16368);
+  moved.resize(16370);
+  EXPECT_EQ(moved[16369].board, 0u);
+  EXPECT_EQ(moved[16369].room, -1);
+}
+
+}  // namespace
+}  // namespace dravenor
