@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "huge_pages.h"
 #include "text_encoding.h"
 
 namespace dravenor {
@@ -241,6 +242,7 @@ void BoardSet::expect_files(std::size_t files_total) {
   const double per_file = static_cast<double>(boards.size()) / static_cast<double>(files.read);
   const auto expected = static_cast<std::size_t>(per_file * static_cast<double>(files_total) * 1.1);
   boards.reserve(expected + 16);
+  prefer_huge_pages(boards.data(), boards.capacity() * sizeof(CountedBoard));
   if (!records.boards.empty()) records.expect(expected + 16);
 }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "huge_pages.h"
+
 namespace dravenor {
 
 std::size_t LinFile::visited_boards() const {
@@ -90,8 +92,9 @@ void RecordList::push_back(const BoardRecord& record) {
                             : kGrowing + (size_ - kInGrowing) / kLargest;
   if (c == chunks_.size()) {
     // Raw storage: a record is written where it is added, and nothing before.
-    chunks_.emplace_back(
-        static_cast<BoardRecord*>(::operator new(chunk_size(c) * sizeof(BoardRecord))));
+    const std::size_t bytes = chunk_size(c) * sizeof(BoardRecord);
+    chunks_.emplace_back(static_cast<BoardRecord*>(::operator new(bytes)));
+    prefer_huge_pages(chunks_.back().get(), bytes);
   }
   ::new (slot(size_)) BoardRecord(record);
   ++size_;
@@ -132,6 +135,7 @@ void BoardRecords::expect(std::size_t expected) {
   const auto grow = [&](auto& pool) {
     const double per_board = static_cast<double>(pool.size()) / static_cast<double>(now);
     pool.reserve(static_cast<std::size_t>(per_board * static_cast<double>(expected)) + 64);
+    prefer_huge_pages(pool.data(), pool.capacity() * sizeof(pool[0]));
   };
   grow(text);
   grow(calls);

@@ -205,8 +205,9 @@ class RecordList {
   const_iterator end() const { return {this, size_}; }
 
  private:
-  // Chunk c holds kFirst << c records up to kLargest, and every chunk after those kLargest.
-  static constexpr std::size_t kFirst = 16, kLargest = 8192, kGrowing = 10;
+  // Chunk c holds kFirst << c records up to kLargest, and every chunk after those kLargest: some
+  // 5.8 MB, given in huge pages where the system can.
+  static constexpr std::size_t kFirst = 16, kLargest = 131072, kGrowing = 14;
   static constexpr std::size_t kInGrowing = kFirst * ((std::size_t{1} << kGrowing) - 1);
   static_assert(kFirst << (kGrowing - 1) == kLargest);
   static constexpr std::size_t chunk_size(std::size_t c) {

@@ -34,8 +34,8 @@ void expect_numbered(const RecordList& list, std::size_t n) {
 }
 
 TEST(RecordList, KeepsEveryRecordWhereItWasAdded) {
-  // Past the growing chunks (16 to 8 192 records, 16 368 in all) into several of the largest.
-  constexpr std::size_t kRecords = 40000;
+  // Past the growing chunks (16 to 131 072 records, 262 128 in all) into two of the largest.
+  constexpr std::size_t kRecords = 400000;
   RecordList list;
   EXPECT_TRUE(list.empty());
   std::vector<const BoardRecord*> where;
@@ -55,15 +55,15 @@ TEST(RecordList, KeepsEveryRecordWhereItWasAdded) {
   // Cleared, the list is filled again in the chunks it has.
   moved.clear();
   EXPECT_TRUE(moved.empty());
-  for (std::size_t i = 0; i < 20000; ++i) moved.push_back(numbered(i));
-  expect_numbered(moved, 20000);
-  EXPECT_EQ(&moved[19999], where[19999]);
+  for (std::size_t i = 0; i < 300000; ++i) moved.push_back(numbered(i));
+  expect_numbered(moved, 300000);
+  EXPECT_EQ(&moved[299999], where[299999]);
 
-  moved.resize(16368);
-  expect_numbered(moved, 16368);
-  moved.resize(16370);
-  EXPECT_EQ(moved[16369].board, 0u);
-  EXPECT_EQ(moved[16369].room, -1);
+  moved.resize(262128);
+  expect_numbered(moved, 262128);
+  moved.resize(262130);
+  EXPECT_EQ(moved[262129].board, 0u);
+  EXPECT_EQ(moved[262129].room, -1);
 }
 
 }  // namespace
