@@ -1353,31 +1353,36 @@ void HtmlReport::write_island() {
     out_.flush_if_full();
   }
   out += "],\n\"b\":[";
-  // The rows of the boards from `split` on are written on a second thread meanwhile, where the
-  // trees were written so too (its text is then held whole; above that it would take too much
-  // memory).
-  std::size_t split = shown_.size();
-  if (shown_count >= kLeastBoardsShared && g_files_.boards.size() <= kMostBoardsTreesApart &&
-      available_cores() >= 2) {
-    split = shown_.size() / 2;
+  // The rows of the boards from `split` on are written on a second thread meanwhile, into a text
+  // that waits as a tree written apart does: in memory up to kMostBoardsTreesApart boards, above
+  // that in a temporary file (or, where there is none, not apart at all).
+  std::unique_ptr<TreeText> second_text;
+  if (shown_count >= kLeastBoardsShared && available_cores() >= 2) {
+    if (g_files_.boards.size() <= kMostBoardsTreesApart) {
+      second_text = std::make_unique<TreeText>();
+    } else if (std::unique_ptr<TreeSpill> spill = temporary_tree_spill()) {
+      second_text = std::make_unique<TreeText>(std::move(spill));
+    }
   }
-  const auto rows = [&](std::size_t from, std::size_t to, std::string& text, bool flushing) {
+  const std::size_t split = second_text ? shown_.size() / 2 : shown_.size();
+  const auto rows = [&](std::size_t from, std::size_t to, ReportOutput& output) {
+    std::string& text = output.text();
     for (std::size_t i = from; i < to; ++i) {
       if (!shown_[i]) continue;
       append_island_board(text, records, static_cast<std::uint32_t>(i), table_of, i == first_shown);
-      if (flushing) out_.flush_if_full();
+      output.flush_if_full();
     }
   };
-  std::future<std::string> second;  // ends before the tables it reads
-  if (split < shown_.size()) {
-    second = std::async(std::launch::async, [&] {
-      std::string text;
-      rows(split, shown_.size(), text, false);
-      return text;
-    });
+  std::future<void> second;  // ends before the tables it reads and the text it writes
+  if (second_text) {
+    second =
+        std::async(std::launch::async, [&] { rows(split, shown_.size(), second_text->out()); });
   }
-  rows(0, split, out, true);
-  if (second.valid()) out_.pass_on(second.get());
+  rows(0, split, out_);
+  if (second.valid()) {
+    second.get();
+    second_text->pass_to(out_);
+  }
   out += "]}</pre>\n";
 }
 
