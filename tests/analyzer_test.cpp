@@ -1,15 +1,18 @@
 // The report's entry: the output path taken as given, the report streamed whole to its file, the
-// earlier report kept on every failure, and the format a file name asks for.
+// earlier report kept on every failure (a tree lost on the way among them), and the format a file
+// name asks for.
 #include "analyzer.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "rendering.h"
 #include "test_support.h"
 
 namespace dravenor {
@@ -119,6 +122,39 @@ TEST(GenerateReport, FailuresLeaveTheEarlierReport) {
     EXPECT_EQ(s.box_text(), "Could not open the specified output file.");
     EXPECT_EQ(s.box_title(), "ERROR");
   }
+}
+
+// The disk under the report, where a tree's temporary file cannot be read back once part of the
+// report is written.
+class TreeLostMidway : public SystemFileSystem {
+ public:
+  Status write_file(const std::string& path, WriteMode mode, const TextProducer& produce) override {
+    return SystemFileSystem::write_file(path, mode, [&](const TextSink& sink) {
+      std::size_t written = 0;
+      produce([&](std::string_view piece) {
+        sink(piece);
+        if ((written += piece.size()) > 100) throw TreeTextLost();
+      });
+    });
+  }
+};
+
+TEST(GenerateReport, ATreeLostOnTheWayFailsTheReportAndKeepsTheEarlierOne) {
+  TempDir dir;
+  dir.write("report.html", "earlier report");
+  dir.write("a.lin", lin_text({{"3NS=", "5", "", "sam,w,n,e", '1', "1N p 3N p p p"}}));
+  TreeLostMidway platform;
+  const std::string out = (dir / "report.html").string();
+  const Status s = generate_report(dir.path().string(), kSamAlone, out, platform, testing::quiet());
+  EXPECT_EQ(s.message(), kCannotWriteOutput);
+  EXPECT_EQ(s.file(), out);
+  EXPECT_EQ(slurp(out), "earlier report");
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(dir.path())) {
+    left.push_back(entry.path().filename().string());
+  }
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"a.lin", "report.html"}));  // no temporary report
 }
 
 TEST(ReportFormat, FollowsTheNameOrTheExtension) {
