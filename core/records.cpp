@@ -86,16 +86,17 @@ RecordList& RecordList::operator=(const RecordList& other) {
   return *this;
 }
 
+void RecordList::make_room() {
+  const std::size_t c = place(size_).first;
+  if (c < chunks_.size()) return;
+  // Raw storage: a record is written where it is added, and nothing before.
+  const std::size_t bytes = chunk_size(c) * sizeof(BoardRecord);
+  chunks_.emplace_back(static_cast<BoardRecord*>(::operator new(bytes)));
+  prefer_huge_pages(chunks_.back().get(), bytes);
+}
+
 void RecordList::push_back(const BoardRecord& record) {
-  const std::size_t c = size_ < kInGrowing
-                            ? static_cast<std::size_t>(std::bit_width(size_ / kFirst + 1)) - 1
-                            : kGrowing + (size_ - kInGrowing) / kLargest;
-  if (c == chunks_.size()) {
-    // Raw storage: a record is written where it is added, and nothing before.
-    const std::size_t bytes = chunk_size(c) * sizeof(BoardRecord);
-    chunks_.emplace_back(static_cast<BoardRecord*>(::operator new(bytes)));
-    prefer_huge_pages(chunks_.back().get(), bytes);
-  }
+  make_room();
   ::new (slot(size_)) BoardRecord(record);
   ++size_;
 }
@@ -149,12 +150,11 @@ void BoardRecords::append(BoardRecords&& other) {
   const auto table_offset = static_cast<std::uint32_t>(tables.size());
   const auto call_offset = static_cast<std::uint32_t>(calls.size());
   const auto play_offset = static_cast<std::uint32_t>(play.size());
-  for (BoardRecord r : other.boards) {
+  boards.append(other.boards, [&](BoardRecord& r) {
     r.board += text_offset;
     r.table += table_offset;
     r.calls += call_offset;
-    boards.push_back(r);
-  }
+  });
   for (const std::uint32_t first : other.file_first) file_first.push_back(first + record_offset);
   // The records before the other's that have no play of their own get empty ones.
   if (!other.played.empty()) played.resize(record_offset, play_offset);

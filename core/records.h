@@ -5,10 +5,12 @@
 // and the other room's result.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <memory>
 #include <new>
@@ -182,6 +184,23 @@ class RecordList {
     return *const_cast<RecordList*>(this)->slot(i);
   }
   void push_back(const BoardRecord& record);
+  // Appends `other`'s records, each then put right by `fix`, a run of them at a time.
+  template <typename Fix>
+  void append(const RecordList& other, Fix fix) {
+    for (std::size_t i = 0; i < other.size_;) {
+      make_room();
+      const auto [from_chunk, from_at] = place(i);
+      const auto [to_chunk, to_at] = place(size_);
+      const std::size_t n = std::min(
+          {other.size_ - i, chunk_size(from_chunk) - from_at, chunk_size(to_chunk) - to_at});
+      BoardRecord* const to = chunks_[to_chunk].get() + to_at;
+      std::memcpy(static_cast<void*>(to), other.chunks_[from_chunk].get() + from_at,
+                  n * sizeof(BoardRecord));
+      for (std::size_t k = 0; k < n; ++k) fix(to[k]);
+      size_ += n;
+      i += n;
+    }
+  }
   // Keeps the records before `n`, or adds empty ones up to it.
   void resize(std::size_t n);
   // Empties the list, keeping its chunks for the records to come.
@@ -214,14 +233,22 @@ class RecordList {
     return c < kGrowing ? kFirst << c : kLargest;
   }
 
-  BoardRecord* slot(std::size_t i) {
+  // The chunk record `i` is in, and its place there.
+  static std::pair<std::size_t, std::size_t> place(std::size_t i) {
     if (i < kInGrowing) {
       const std::size_t c = static_cast<std::size_t>(std::bit_width(i / kFirst + 1)) - 1;
-      return chunks_[c].get() + (i - kFirst * ((std::size_t{1} << c) - 1));
+      return {c, i - kFirst * ((std::size_t{1} << c) - 1)};
     }
     const std::size_t j = i - kInGrowing;
-    return chunks_[kGrowing + j / kLargest].get() + j % kLargest;
+    return {kGrowing + j / kLargest, j % kLargest};
   }
+
+  BoardRecord* slot(std::size_t i) {
+    const auto [c, at] = place(i);
+    return chunks_[c].get() + at;
+  }
+  // The chunk for record size_, made where it is not yet.
+  void make_room();
 
   struct Free {
     void operator()(BoardRecord* p) const { ::operator delete(p); }

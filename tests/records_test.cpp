@@ -66,5 +66,25 @@ TEST(RecordList, KeepsEveryRecordWhereItWasAdded) {
   EXPECT_EQ(moved[262129].room, -1);
 }
 
+TEST(RecordList, AppendsAnotherListAcrossTheChunksOfBoth) {
+  // Sizes that end and begin runs inside chunks of either list, the largest among them.
+  for (const std::size_t before :
+       {std::size_t{0}, std::size_t{5}, std::size_t{16}, std::size_t{262120}}) {
+    for (const std::size_t added : {std::size_t{0}, std::size_t{12}, std::size_t{40000}}) {
+      SCOPED_TRACE(testing::Message() << before << " + " << added);
+      RecordList list, other;
+      for (std::size_t i = 0; i < before; ++i) list.push_back(numbered(i));
+      for (std::size_t i = 0; i < added; ++i) {
+        BoardRecord r = numbered(before + i);
+        r.board -= 7;  // put right by the append
+        other.push_back(r);
+      }
+      list.append(other, [](BoardRecord& r) { r.board += 7; });
+      expect_numbered(list, before + added);
+      ASSERT_EQ(other.size(), added);  // left as it was
+    }
+  }
+}
+
 }  // namespace
 }  // namespace dravenor
