@@ -174,37 +174,6 @@ void append_pbn_deal(std::string& out, const Deal& deal, Seat first) {
 
 namespace {
 
-// What the four cards of one byte of a deal add to one seat's hand, packed: the high-card points
-// in bits 0-5, then the four suit lengths in four bits each. Sums of thirteen such never carry
-// from one field into the next (37 points at most, 13 cards a suit).
-struct FactTable {
-  std::uint32_t add[13][256][4];
-
-  FactTable() : add{} {
-    for (int byte = 0; byte < 13; ++byte) {
-      for (int value = 0; value < 256; ++value) {
-        for (int j = 0; j < 4; ++j) {
-          const int card = 4 * byte + j;
-          if (card >= 52) continue;
-          const int seat = (value >> (2 * j)) & 3;
-          const int rank = rank_of(static_cast<Card>(card));
-          const std::uint32_t points = rank > 10 ? static_cast<std::uint32_t>(rank - 10) : 0;
-          add[byte][value][seat] += points + (1u << (6 + 4 * suit_of(static_cast<Card>(card))));
-        }
-      }
-    }
-  }
-};
-
-const FactTable& fact_table() {
-  static const FactTable table;
-  return table;
-}
-
-}  // namespace
-
-namespace {
-
 // 4-3-3-3, 4-4-3-2 and 5-3-3-2 are the shapes of thirteen cards whose suits all hold two to
 // five cards, at most one of them two.
 bool balanced_shape(const std::array<std::uint8_t, 4>& l) {
@@ -237,62 +206,57 @@ struct SeatFactTable {
   }
 };
 
-}  // namespace
-
-HandFacts hand_facts(const Deal& deal, Seat seat) {
-  const FactTable& table = fact_table();
-  std::uint32_t packed = 0;
-  for (int byte = 0; byte < 13; ++byte) packed += table.add[byte][deal.packed[byte]][seat & 3];
-  HandFacts facts;
-  facts.hcp = static_cast<std::uint8_t>(packed & 0x3F);
-  for (int suit = 0; suit < 4; ++suit) {
-    facts.lengths[suit] = static_cast<std::uint8_t>((packed >> (6 + 4 * suit)) & 0xF);
-  }
-  facts.balanced = balanced_shape(facts.lengths);
-  return facts;
+const SeatFactTable& seat_fact_table() {
+  static const SeatFactTable table;
+  return table;
 }
 
-std::array<HandFacts, 4> seat_facts(const Deal& deal) {
-  static const SeatFactTable table;
-  std::uint32_t points = 0;
-  std::uint64_t lengths = 0;
+}  // namespace
+
+namespace {
+
+// The facts of `seat`'s hand from the sums of a deal's bytes in the SeatFactTable.
+HandFacts facts_of(std::uint32_t points, std::uint64_t lengths, int seat) {
+  HandFacts f;
+  f.hcp = static_cast<std::uint8_t>(points >> (8 * seat));
+  for (int suit = 0; suit < 4; ++suit) {
+    f.lengths[suit] = static_cast<std::uint8_t>((lengths >> (16 * seat + 4 * suit)) & 0xF);
+  }
+  f.balanced = balanced_shape(f.lengths);
+  return f;
+}
+
+void sum_facts(const Deal& deal, std::uint32_t& points, std::uint64_t& lengths) {
+  const SeatFactTable& table = seat_fact_table();
+  points = 0;
+  lengths = 0;
   for (int byte = 0; byte < 13; ++byte) {
     points += table.points[byte][deal.packed[byte]];
     lengths += table.lengths[byte][deal.packed[byte]];
   }
-  std::array<HandFacts, 4> facts;
-  for (int seat = 0; seat < 4; ++seat) {
-    HandFacts& f = facts[seat];
-    f.hcp = static_cast<std::uint8_t>(points >> (8 * seat));
-    for (int suit = 0; suit < 4; ++suit) {
-      f.lengths[suit] = static_cast<std::uint8_t>((lengths >> (16 * seat + 4 * suit)) & 0xF);
-    }
-    f.balanced = balanced_shape(f.lengths);
-  }
-  return facts;
+}
+
+}  // namespace
+
+std::array<HandFacts, 4> seat_facts(const Deal& deal) {
+  std::uint32_t points;
+  std::uint64_t lengths;
+  sum_facts(deal, points, lengths);
+  return {facts_of(points, lengths, 0), facts_of(points, lengths, 1), facts_of(points, lengths, 2),
+          facts_of(points, lengths, 3)};
+}
+
+HandFacts hand_facts(const Deal& deal, Seat seat) {
+  std::uint32_t points;
+  std::uint64_t lengths;
+  sum_facts(deal, points, lengths);
+  return facts_of(points, lengths, seat & 3);
 }
 
 std::array<std::uint8_t, 4> high_card_points(const Deal& deal) {
-  // What the four cards of one byte of a deal add to each seat's points, a byte a seat.
-  struct PointTable {
-    std::uint32_t add[13][256];
-    PointTable() : add{} {
-      for (int byte = 0; byte < 13; ++byte) {
-        for (int value = 0; value < 256; ++value) {
-          for (int j = 0; j < 4; ++j) {
-            const int card = 4 * byte + j;
-            const int rank = rank_of(static_cast<Card>(card));
-            if (card >= 52 || rank <= 10) continue;
-            const int seat = (value >> (2 * j)) & 3;
-            add[byte][value] += static_cast<std::uint32_t>(rank - 10) << (8 * seat);
-          }
-        }
-      }
-    }
-  };
-  static const PointTable table;
+  const SeatFactTable& table = seat_fact_table();
   std::uint32_t packed = 0;
-  for (int byte = 0; byte < 13; ++byte) packed += table.add[byte][deal.packed[byte]];
+  for (int byte = 0; byte < 13; ++byte) packed += table.points[byte][deal.packed[byte]];
   return {static_cast<std::uint8_t>(packed), static_cast<std::uint8_t>(packed >> 8),
           static_cast<std::uint8_t>(packed >> 16), static_cast<std::uint8_t>(packed >> 24)};
 }

@@ -83,8 +83,7 @@ struct HandFacts {
 
 HandFacts hand_facts(const Deal& deal, Seat seat);
 
-// The facts of every seat's hand, indexed by Seat: hand_facts of the four seats, found in one
-// pass over the deal.
+// The facts of every seat's hand, indexed by Seat, found in one pass over the deal.
 std::array<HandFacts, 4> seat_facts(const Deal& deal);
 
 // The high-card points of each seat's hand, indexed by Seat.

@@ -1358,11 +1358,7 @@ void HtmlReport::write_island() {
   // that in a temporary file (or, where there is none, not apart at all).
   std::unique_ptr<TreeText> second_text;
   if (shown_count >= kLeastBoardsShared && available_cores() >= 2) {
-    if (g_files_.boards.size() <= kMostBoardsTreesApart) {
-      second_text = std::make_unique<TreeText>();
-    } else if (std::unique_ptr<TreeSpill> spill = temporary_tree_spill()) {
-      second_text = std::make_unique<TreeText>(std::move(spill));
-    }
+    second_text = waiting_text(g_files_.boards.size());
   }
   const std::size_t split = second_text ? shown_.size() / 2 : shown_.size();
   const auto rows = [&](std::size_t from, std::size_t to, ReportOutput& output) {
@@ -1526,14 +1522,8 @@ void HtmlReport::end_report() {
 }
 
 std::unique_ptr<FigureSink> HtmlReport::tree_writer() {
-  std::unique_ptr<TreeText> text;
-  if (g_files_.boards.size() <= kMostBoardsTreesApart) {
-    text = std::make_unique<TreeText>();
-  } else if (std::unique_ptr<TreeSpill> spill = temporary_tree_spill()) {
-    text = std::make_unique<TreeText>(std::move(spill));
-  } else {
-    return nullptr;  // the trees are then written in turn
-  }
+  std::unique_ptr<TreeText> text = waiting_text(g_files_.boards.size());
+  if (!text) return nullptr;  // the trees are then written in turn
   return std::unique_ptr<FigureSink>(new HtmlReport(heading_, g_files_, std::move(text)));
 }
 

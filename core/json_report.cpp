@@ -394,14 +394,8 @@ void JsonReport::end_report() {
 }
 
 std::unique_ptr<FigureSink> JsonReport::tree_writer() {
-  std::unique_ptr<TreeText> text;
-  if (g_files_.boards.size() <= kMostBoardsTreesApart) {
-    text = std::make_unique<TreeText>();
-  } else if (std::unique_ptr<TreeSpill> spill = temporary_tree_spill()) {
-    text = std::make_unique<TreeText>(std::move(spill));
-  } else {
-    return nullptr;  // the trees are then written in turn
-  }
+  std::unique_ptr<TreeText> text = waiting_text(g_files_.boards.size());
+  if (!text) return nullptr;  // the trees are then written in turn
   return std::unique_ptr<FigureSink>(new JsonReport(heading_, g_files_, std::move(text)));
 }
 

@@ -93,6 +93,13 @@ std::unique_ptr<TreeSpill> temporary_tree_spill() {
 #endif
 }
 
+std::unique_ptr<TreeText> waiting_text(std::size_t boards) {
+  if (boards <= kMostBoardsTreesApart) return std::make_unique<TreeText>();
+  std::unique_ptr<TreeSpill> spill = temporary_tree_spill();
+  if (!spill) return nullptr;
+  return std::make_unique<TreeText>(std::move(spill));
+}
+
 TreeText::TreeText(std::unique_ptr<TreeSpill> spill)
     : spill_(std::move(spill)),
       sink_([this](std::string_view piece) { keep(piece); }),

@@ -125,4 +125,9 @@ class TreeText {
   ReportOutput out_;
 };
 
+// A text to be written on a thread of its own for a run of `boards` boards, which waits to join
+// the report as a tree written apart does: in memory up to kMostBoardsTreesApart boards, above
+// that in a temporary file; null where none can be made (the text is then not written apart).
+std::unique_ptr<TreeText> waiting_text(std::size_t boards);
+
 }  // namespace dravenor
