@@ -13,137 +13,172 @@ namespace {
 
 constexpr char kSeatLetters[] = "NESW";
 
-// The setters fill a row's values in place, so that a row used for record after record keeps
-// its texts' storage.
-void set_empty(ColumnValue& v) {
-  v.kind = ColumnValue::Kind::kEmpty;
-  v.text.clear();
-}
-
-void set_text(ColumnValue& v, std::string_view text) {
-  v.kind = ColumnValue::Kind::kText;
-  v.text.assign(text);
-}
-
-void set_text_or_empty(ColumnValue& v, std::string_view text) {
-  if (text.empty()) return set_empty(v);
-  set_text(v, text);
-}
-
-// `text` taken as as_utf8 takes it.
-void set_utf8_or_empty(ColumnValue& v, std::string_view text) {
-  if (text.empty() || is_valid_utf8(text)) return set_text_or_empty(v, text);
-  set_text(v, as_utf8(text));
-}
-
-void set_integer(ColumnValue& v, std::int64_t n) {
-  v.kind = ColumnValue::Kind::kInteger;
-  v.text.clear();
-  v.integer = n;
-}
-
-void set_seat(ColumnValue& v, int seat) {
-  if (seat < 0 || seat >= 4) return set_empty(v);
-  v.kind = ColumnValue::Kind::kText;
-  v.text.assign(1, kSeatLetters[seat]);
+// The columns of record `index`, in the export's order, given to `out`: empty() for a column
+// without a value; text() for a text that is UTF-8 and holds no comma, quote or line end;
+// letter() for a text of one such letter; file_text() for a text from a file (made UTF-8 as as_utf8
+// makes it, and of any characters); integer(); board() for a board number's digits; real(); deal()
+// and auction(). Both the rows of board_row and the CSV rows are made from it, so that they cannot
+// differ.
+template <typename Columns>
+void board_columns(const BoardRecords& records, std::uint32_t index, Columns& out) {
+  const BoardRecord& r = records.boards[index];
+  const auto seat = [&out](int s) {
+    if (s < 0 || s >= 4) return out.empty();
+    out.letter(kSeatLetters[s]);
+  };
+  // The contract as contract_text writes it, its declarer, its tricks and its score.
+  const auto result_columns = [&out, &seat](const TableResult& result, Vulnerable vulnerable) {
+    if (result.kind == TableResult::Kind::kPassedOut) {
+      out.text("Pass");
+    } else if (result.kind != TableResult::Kind::kContract) {
+      out.empty();
+    } else {
+      const char text[4] = {static_cast<char>('0' + result.level), result.strain, 'X', 'X'};
+      const std::size_t doubles = result.doubled == 2 ? 2 : result.doubled >= 1 ? 1 : 0;
+      out.text(std::string_view(text, 2 + doubles));
+    }
+    if (result.is_contract()) {
+      seat(result.declarer);
+    } else {
+      out.empty();
+    }
+    if (result.tricks >= 0) {
+      out.integer(result.tricks);
+    } else {
+      out.empty();
+    }
+    const auto score = result.score_ns(vulnerability_of(vulnerable));
+    if (score) {
+      out.integer(*score);
+    } else {
+      out.empty();
+    }
+  };
+  out.file_name(records.file_name(records.file_of(index)));
+  out.board(records.board_number(r));
+  if (r.room == 0 || r.room == 1) {
+    out.text(r.room == 0 ? "open" : "closed");
+  } else {
+    out.empty();
+  }
+  seat(r.dealer);
+  out.text(vulnerable_word(r.vulnerable));
+  for (Seat s = kNorth; s <= kWest; ++s) out.file_text(records.name(r, s));
+  seat(r.player_seat);
+  if (r.deal_valid()) {
+    out.deal(r.deal);
+  } else {
+    out.empty();
+  }
+  out.auction(records.auction(r));
+  result_columns(r.result, r.vulnerable);
+  out.real(r.imps == 0 ? 0.0f : r.imps);  // no "-0" for a board of no IMPs
+  out.file_text(records.lead(index));
+  if (r.deal_valid()) {
+    // The player, the partner, the left-hand and the right-hand opponent.
+    static constexpr Role kRoles[4] = {kPlayer, kPartner, kLeftHandOpponent, kRightHandOpponent};
+    const std::array<std::uint8_t, 4> points = high_card_points(r.deal);
+    for (int i = 0; i < 4; ++i) out.integer(points[(r.player_seat + kRoles[i]) % 4]);
+  } else {
+    for (int i = 0; i < 4; ++i) out.empty();
+  }
+  if (r.room >= 0) {
+    result_columns(r.other, r.other_vulnerable);
+  } else {
+    for (int i = 0; i < 4; ++i) out.empty();
+  }
 }
 
 // The calls as the report names them, space-separated, an alerted one followed by '!'.
-void set_auction(ColumnValue& v, std::string_view calls) {
-  if (calls.empty()) return set_empty(v);
-  v.kind = ColumnValue::Kind::kText;
-  std::string& text = v.text;
-  text.clear();
+void append_auction_names(std::string& text, std::string_view calls) {
+  const std::size_t at = text.size();
   for (const char c : calls) {
     const auto call = static_cast<std::uint8_t>(c);
-    if (!text.empty()) text += ' ';
+    if (text.size() > at) text += ' ';
     text += call_name(call & RecordCall::kIndexMask);
     if (call & RecordCall::kAlerted) text += '!';
   }
 }
 
-// A board number of digits: as a number, which the CSV writes as the digits were written ("007");
-// one too long for a number, as its text.
-void set_board(ColumnValue& v, std::string_view digits) {
-  if (digits.empty()) return set_empty(v);
-  if (digits.size() > 9) return set_text(v, digits);
-  std::int64_t n = 0;
-  std::from_chars(digits.data(), digits.data() + digits.size(), n);
-  set_integer(v, n);
-  v.text = digits;
-}
+// Fills a row's values in place, so that a row used for record after record keeps its texts'
+// storage.
+class RowFiller {
+ public:
+  explicit RowFiller(BoardRow& row) : row_(row) {}
 
-void set_contract(ColumnValue& v, const TableResult& result) {
-  if (result.kind == TableResult::Kind::kPassedOut) return set_text(v, "Pass");
-  if (result.kind != TableResult::Kind::kContract) return set_empty(v);
-  // As contract_text writes it.
-  const char text[4] = {static_cast<char>('0' + result.level), result.strain, 'X', 'X'};
-  const std::size_t doubles = result.doubled == 2 ? 2 : result.doubled >= 1 ? 1 : 0;
-  set_text(v, std::string_view(text, 2 + doubles));
-}
+  void empty() {
+    ColumnValue& v = next();
+    v.kind = ColumnValue::Kind::kEmpty;
+    v.text.clear();
+  }
+  void text(std::string_view text) {
+    ColumnValue& v = next();
+    v.kind = ColumnValue::Kind::kText;
+    v.text.assign(text);
+  }
+  void letter(char c) {
+    ColumnValue& v = next();
+    v.kind = ColumnValue::Kind::kText;
+    v.text.assign(1, c);
+  }
+  void file_text(std::string_view text) {
+    if (text.empty()) return empty();
+    if (is_valid_utf8(text)) return this->text(text);
+    this->text(as_utf8(text));
+  }
+  // A path is never empty in a row: a file without one has "".
+  void file_name(std::string_view text) {
+    file_text(text);
+    if (row_[at_ - 1].kind == ColumnValue::Kind::kEmpty)
+      row_[at_ - 1].kind = ColumnValue::Kind::kText;
+  }
+  void integer(std::int64_t n) {
+    ColumnValue& v = next();
+    v.kind = ColumnValue::Kind::kInteger;
+    v.text.clear();
+    v.integer = n;
+  }
+  // A board number of digits: as a number, which the CSV writes as the digits were written
+  // ("007"); one too long for a number, as its text.
+  void board(std::string_view digits) {
+    if (digits.empty()) return empty();
+    if (digits.size() > 9) return text(digits);
+    std::int64_t n = 0;
+    std::from_chars(digits.data(), digits.data() + digits.size(), n);
+    integer(n);
+    row_[at_ - 1].text = digits;
+  }
+  void real(float value) {
+    ColumnValue& v = next();
+    v.kind = ColumnValue::Kind::kFloat;
+    v.text.clear();
+    v.real = value;
+  }
+  void deal(const Deal& deal) {
+    ColumnValue& v = next();
+    v.kind = ColumnValue::Kind::kText;
+    v.text.clear();
+    append_pbn_deal(v.text, deal);
+  }
+  void auction(std::string_view calls) {
+    if (calls.empty()) return empty();
+    ColumnValue& v = next();
+    v.kind = ColumnValue::Kind::kText;
+    v.text.clear();
+    append_auction_names(v.text, calls);
+  }
 
-void result_columns(const TableResult& result, Vulnerable vulnerable, ColumnValue* out) {
-  set_contract(out[0], result);
-  if (result.is_contract()) {
-    set_seat(out[1], result.declarer);
-  } else {
-    set_empty(out[1]);
-  }
-  if (result.tricks >= 0) {
-    set_integer(out[2], result.tricks);
-  } else {
-    set_empty(out[2]);
-  }
-  const auto score = result.score_ns(vulnerability_of(vulnerable));
-  if (score) {
-    set_integer(out[3], *score);
-  } else {
-    set_empty(out[3]);
-  }
-}
+ private:
+  ColumnValue& next() { return row_[at_++]; }
+  BoardRow& row_;
+  std::size_t at_ = 0;
+};
 
 }  // namespace
 
 void board_row(const BoardRecords& records, std::uint32_t index, BoardRow& row) {
-  const BoardRecord& r = records.boards[index];
-  set_utf8_or_empty(row[0], records.file_name(records.file_of(index)));
-  if (row[0].kind == ColumnValue::Kind::kEmpty) set_text(row[0], "");
-  set_board(row[1], records.board_number(r));
-  if (r.room == 0 || r.room == 1) {
-    set_text(row[2], r.room == 0 ? "open" : "closed");
-  } else {
-    set_empty(row[2]);
-  }
-  set_seat(row[3], r.dealer);
-  set_text(row[4], vulnerable_word(r.vulnerable));
-  for (Seat s = kNorth; s <= kWest; ++s) set_utf8_or_empty(row[5 + s], records.name(r, s));
-  set_seat(row[9], r.player_seat);
-  if (r.deal_valid()) {
-    row[10].kind = ColumnValue::Kind::kText;
-    row[10].text.clear();
-    append_pbn_deal(row[10].text, r.deal);
-  } else {
-    set_empty(row[10]);
-  }
-  set_auction(row[11], records.auction(r));
-  result_columns(r.result, r.vulnerable, &row[12]);
-  set_empty(row[16]);
-  row[16].kind = ColumnValue::Kind::kFloat;
-  row[16].real = r.imps == 0 ? 0.0f : r.imps;  // no "-0" for a board of no IMPs
-  set_utf8_or_empty(row[17], records.lead(index));
-  if (r.deal_valid()) {
-    // The player, the partner, the left-hand and the right-hand opponent.
-    static constexpr Role kRoles[4] = {kPlayer, kPartner, kLeftHandOpponent, kRightHandOpponent};
-    const std::array<std::uint8_t, 4> points = high_card_points(r.deal);
-    for (int i = 0; i < 4; ++i) set_integer(row[18 + i], points[(r.player_seat + kRoles[i]) % 4]);
-  } else {
-    for (int i = 0; i < 4; ++i) set_empty(row[18 + i]);
-  }
-  if (r.room >= 0) {
-    result_columns(r.other, r.other_vulnerable, &row[22]);
-  } else {
-    for (int i = 22; i < 26; ++i) set_empty(row[i]);
-  }
+  RowFiller filler(row);
+  board_columns(records, index, filler);
 }
 
 namespace {
@@ -174,10 +209,14 @@ void append_column(std::string& out, const ColumnValue& value) {
 }  // namespace
 
 void dd_row(const BoardDd& dd, DdRow& row) {
-  for (ColumnValue& v : row) set_empty(v);
-  if (dd.tricks >= 0) set_integer(row[0], dd.tricks);
-  if (dd.after_lead >= 0) set_integer(row[1], dd.after_lead);
-  if (dd.has_par) set_integer(row[2], dd.par_ns);
+  const auto set = [](ColumnValue& v, bool known, std::int64_t n) {
+    v.kind = known ? ColumnValue::Kind::kInteger : ColumnValue::Kind::kEmpty;
+    v.text.clear();
+    v.integer = known ? n : 0;
+  };
+  set(row[0], dd.tricks >= 0, dd.tricks);
+  set(row[1], dd.after_lead >= 0, dd.after_lead);
+  set(row[2], dd.has_par, dd.par_ns);
 }
 
 std::string column_text(const ColumnValue& value) {
@@ -192,21 +231,28 @@ ExportFormat export_format_for_path(std::string_view path) {
 
 namespace {
 
-// A CSV field: quoted, with its quotes doubled, when it holds a comma, a quote or a line end.
-// Only texts can: numbers are written as they are.
-void append_csv_field(std::string& out, const ColumnValue& value) {
-  const std::string& text = value.text;
-  const auto special = [](char c) { return c == ',' || c == '"' || c == '\r' || c == '\n'; };
-  if (value.kind != ColumnValue::Kind::kText || std::none_of(text.begin(), text.end(), special)) {
-    append_column(out, value);
-    return;
-  }
+bool is_csv_special(char c) { return c == ',' || c == '"' || c == '\r' || c == '\n'; }
+
+// A text quoted, its quotes doubled.
+void append_quoted(std::string& out, std::string_view text) {
   out += '"';
   for (const char c : text) {
     if (c == '"') out += '"';
     out += c;
   }
   out += '"';
+}
+
+// A CSV field: quoted, with its quotes doubled, when it holds a comma, a quote or a line end.
+// Only texts can: numbers are written as they are.
+void append_csv_field(std::string& out, const ColumnValue& value) {
+  const std::string& text = value.text;
+  if (value.kind != ColumnValue::Kind::kText ||
+      std::none_of(text.begin(), text.end(), is_csv_special)) {
+    append_column(out, value);
+    return;
+  }
+  append_quoted(out, text);
 }
 
 void append_csv_header(std::string& out, bool double_dummy) {
@@ -223,14 +269,76 @@ void append_csv_header(std::string& out, bool double_dummy) {
   out += "\r\n";
 }
 
+// Writes the columns of board_columns as a CSV row's fields.
+class CsvColumns {
+ public:
+  explicit CsvColumns(std::string& out) : out_(out) {}
+
+  void empty() { separate(); }
+  void text(std::string_view text) {
+    separate();
+    out_ += text;
+  }
+  void letter(char c) {
+    separate();
+    out_ += c;
+  }
+  void file_text(std::string_view text) {
+    separate();
+    if (text.empty()) return;
+    if (is_valid_utf8(text)) return field(text);
+    field(as_utf8(text));
+  }
+  void file_name(std::string_view text) { file_text(text); }
+  void integer(std::int64_t n) {
+    separate();
+    char digits[24];
+    const auto r = std::to_chars(digits, digits + sizeof digits, n);
+    out_.append(digits, static_cast<std::size_t>(r.ptr - digits));
+  }
+  void board(std::string_view digits) {
+    separate();
+    if (digits.size() > 9) return field(digits);
+    out_ += digits;
+  }
+  void real(float value) {
+    separate();
+    const std::size_t at = out_.size();
+    append_json_float(out_, value);
+    if (std::string_view(out_).substr(at) == "null") out_.resize(at);
+  }
+  void deal(const Deal& deal) {
+    separate();
+    append_pbn_deal(out_, deal);
+  }
+  void auction(std::string_view calls) {
+    separate();
+    append_auction_names(out_, calls);
+  }
+
+ private:
+  void separate() {
+    if (!first_) out_ += ',';
+    first_ = false;
+  }
+  // A text field, quoted where it must be.
+  void field(std::string_view text) {
+    if (std::none_of(text.begin(), text.end(), is_csv_special)) {
+      out_ += text;
+      return;
+    }
+    append_quoted(out_, text);
+  }
+
+  std::string& out_;
+  bool first_ = true;
+};
+
 // The row of record `index`; with `dd`, its double-dummy columns after the others.
 void append_csv_row(std::string& out, const BoardRecords& records, std::uint32_t index,
-                    BoardRow& row, const BoardDd* dd = nullptr) {
-  board_row(records, index, row);
-  for (std::size_t i = 0; i < row.size(); ++i) {
-    if (i > 0) out += ',';
-    append_csv_field(out, row[i]);
-  }
+                    const BoardDd* dd = nullptr) {
+  CsvColumns columns(out);
+  board_columns(records, index, columns);
   if (dd) {
     DdRow extra;
     dd_row(*dd, extra);
@@ -464,13 +572,12 @@ BoardExport::BoardExport(ExportFormat format, OutputFile& out, bool double_dummy
 }
 
 void append_export(ExportFormat format, const BoardRecords& records, std::string& out) {
-  BoardRow row;
   const auto n = static_cast<std::uint32_t>(records.boards.size());
   for (std::uint32_t index = 0; index < n; ++index) {
     if (format == ExportFormat::kPbn) {
       append_pbn_game(out, records, index);
     } else {
-      append_csv_row(out, records, index, row);
+      append_csv_row(out, records, index);
     }
   }
 }
@@ -487,12 +594,11 @@ void BoardExport::add(const BoardRecords& records, const DdResults* dd) {
   if (dd && dd->boards.size() != n) dd = nullptr;
   static const BoardDd kNone;
   std::string text;
-  BoardRow row;
   for (std::uint32_t index = 0; index < n; ++index) {
     if (format_ == ExportFormat::kPbn) {
       append_pbn_game(text, records, index, dd);
     } else {
-      append_csv_row(text, records, index, row, dd ? &dd->boards[index] : &kNone);
+      append_csv_row(text, records, index, dd ? &dd->boards[index] : &kNone);
     }
     if (text.size() >= 64 * 1024) {
       out_.write(text);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "ascii.h"
 
@@ -62,15 +63,25 @@ std::uint32_t Deal::holding(Seat seat, int suit) const {
 }
 
 bool parse_lin_deal(std::string_view hands, Deal& deal) {
-  // The hands come South, West, North, East; each is read into a mask of its cards.
+  // The hands come South, West, North, East; each is read into a mask of its cards, and its
+  // letters counted: a card named twice leaves its hands' masks holding fewer cards than were
+  // named.
   std::uint64_t held[4] = {0, 0, 0, 0};
-  std::uint64_t seen = 0;
+  int named[4] = {0, 0, 0, 0};
   std::size_t hand = 0;
+  std::uint64_t cards = 0;  // the hand being read
+  int count = 0;
   const auto* p = reinterpret_cast<const unsigned char*>(hands.data());
   const auto* const end = p + hands.size();
   while (p < end) {
     const int suit = kHandCharacters.suit[*p++];
     if (suit == HandCharacters::kComma) {
+      if (hand < 4) {
+        held[hand] = cards;
+        named[hand] = count;
+      }
+      cards = 0;
+      count = 0;
       if (++hand >= 4) {
         hand = 4;  // only empty hands may follow the fourth
       }
@@ -78,14 +89,20 @@ bool parse_lin_deal(std::string_view hands, Deal& deal) {
     }
     // A rank or anything else where a suit letter or a comma should stand is no deal.
     if (hand >= 4 || suit < 0) return false;
-    // The suit's ranks, up to the next suit letter, comma or stray character.
+    // The suit's ranks, up to the next suit letter, comma or stray character: the suit's
+    // first card is bit 13 * suit, the ace.
+    const int ace = 13 * suit + 14;
     for (int rank; p < end && (rank = kHandCharacters.rank[*p]) != 0; ++p) {
-      const std::uint64_t card = std::uint64_t{1} << make_card(suit, rank);
-      if (seen & card) return false;
-      seen |= card;
-      held[hand] |= card;
+      cards |= std::uint64_t{1} << (ace - rank);
+      ++count;
     }
   }
+  if (hand < 4) {
+    held[hand] = cards;
+    named[hand] = count;
+  }
+  const std::uint64_t seen = held[0] | held[1] | held[2] | held[3];
+  if (std::popcount(seen) != named[0] + named[1] + named[2] + named[3]) return false;
   for (int h = 0; h < 3; ++h) {
     if (std::popcount(held[h]) != 13) return false;
   }
@@ -152,9 +169,38 @@ void append_pbn_deal(std::string& out, const Deal& deal, Seat first) {
   constexpr std::uint64_t kAll = (std::uint64_t{1} << 52) - 1;
   const std::uint64_t held[4] = {~low & ~high & kAll, low & ~high & kAll, ~low & high & kAll,
                                  low & high & kAll};
+  // A suit's cards are written seven at a time, the ace to the eight and the seven to the two,
+  // each half's letters looked up whole and stored as eight bytes.
+  struct Letters {
+    std::uint64_t text[128];
+    std::uint8_t count[128];
+    constexpr Letters(int from, int cards) : text{}, count{} {
+      for (int v = 0; v < (1 << cards); ++v) {
+        int n = 0;
+        std::uint64_t t = 0;
+        for (int j = 0; j < cards; ++j) {
+          if ((v >> j) & 1) {
+            // As stored in memory, the first letter first (a little-endian word's low byte).
+            t |= std::uint64_t{static_cast<unsigned char>(kRankLetters[from + j])} << (8 * n);
+            ++n;
+          }
+        }
+        text[v] = t;
+        count[v] = static_cast<std::uint8_t>(n);
+      }
+    }
+  };
+  static constexpr Letters kHigh(0, 7), kLow(7, 6);
+  const auto put = [](char* p, const Letters& letters, unsigned cards) {
+    std::uint64_t text = letters.text[cards];
+    if constexpr (std::endian::native == std::endian::big) text = __builtin_bswap64(text);
+    std::memcpy(p, &text, 8);
+    return p + letters.count[cards];
+  };
   static constexpr char kSeatLetters[] = "NESW";
-  // The largest hand a Deal can hold is every card, with its three dots and a blank.
-  char text[4 * (52 + 3 + 1) + 2];
+  // The largest hand a Deal can hold is every card, with its three dots and a blank; a suit's
+  // last eight bytes may be stored past its letters.
+  char text[4 * (52 + 3 + 1) + 2 + 8];
   char* p = text;
   *p++ = kSeatLetters[first & 3];
   *p++ = ':';
@@ -163,10 +209,9 @@ void append_pbn_deal(std::string& out, const Deal& deal, Seat first) {
     const std::uint64_t hand = held[(first + i) & 3];
     for (int suit = 0; suit < 4; ++suit) {
       if (suit > 0) *p++ = '.';
-      // The suit's cards, the ace first: a card's place in the suit is its rank letter's.
-      for (std::uint64_t cards = (hand >> (13 * suit)) & 0x1FFF; cards != 0; cards &= cards - 1) {
-        *p++ = kRankLetters[std::countr_zero(cards)];
-      }
+      const auto cards = static_cast<unsigned>((hand >> (13 * suit)) & 0x1FFF);
+      p = put(p, kHigh, cards & 0x7F);
+      p = put(p, kLow, cards >> 7);
     }
   }
   out.append(text, static_cast<std::size_t>(p - text));
