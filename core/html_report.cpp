@@ -1527,6 +1527,12 @@ std::unique_ptr<FigureSink> HtmlReport::tree_writer() {
   return std::unique_ptr<FigureSink>(new HtmlReport(heading_, g_files_, std::move(text)));
 }
 
+std::unique_ptr<FigureSink> HtmlReport::tree_writer_in_file() {
+  std::unique_ptr<TreeText> text = waiting_file_text();
+  if (!text) return nullptr;
+  return std::unique_ptr<FigureSink>(new HtmlReport(heading_, g_files_, std::move(text)));
+}
+
 void HtmlReport::join_tree(FigureSink& writer) {
   auto& tree = static_cast<HtmlReport&>(writer);
   tree.apart_->pass_to(out_);

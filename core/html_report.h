@@ -37,6 +37,7 @@ class HtmlReport : public FigureSink {
   void end_tree(Role dealer_role) override;
   void end_report() override;
   std::unique_ptr<FigureSink> tree_writer() override;
+  std::unique_ptr<FigureSink> tree_writer_in_file() override;
   void join_tree(FigureSink& writer) override;
 
  private:

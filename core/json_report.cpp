@@ -399,6 +399,12 @@ std::unique_ptr<FigureSink> JsonReport::tree_writer() {
   return std::unique_ptr<FigureSink>(new JsonReport(heading_, g_files_, std::move(text)));
 }
 
+std::unique_ptr<FigureSink> JsonReport::tree_writer_in_file() {
+  std::unique_ptr<TreeText> text = waiting_file_text();
+  if (!text) return nullptr;
+  return std::unique_ptr<FigureSink>(new JsonReport(heading_, g_files_, std::move(text)));
+}
+
 void JsonReport::join_tree(FigureSink& writer) {
   static_cast<JsonReport&>(writer).apart_->pass_to(out_);
   first_tree_ = false;

@@ -95,6 +95,10 @@ std::unique_ptr<TreeSpill> temporary_tree_spill() {
 
 std::unique_ptr<TreeText> waiting_text(std::size_t boards) {
   if (boards <= kMostBoardsTreesApart) return std::make_unique<TreeText>();
+  return waiting_file_text();
+}
+
+std::unique_ptr<TreeText> waiting_file_text() {
   std::unique_ptr<TreeSpill> spill = temporary_tree_spill();
   if (!spill) return nullptr;
   return std::make_unique<TreeText>(std::move(spill));

@@ -129,5 +129,7 @@ class TreeText {
 // the report as a tree written apart does: in memory up to kMostBoardsTreesApart boards, above
 // that in a temporary file; null where none can be made (the text is then not written apart).
 std::unique_ptr<TreeText> waiting_text(std::size_t boards);
+// The same text waiting in a temporary file whatever the run's size; null where none can be made.
+std::unique_ptr<TreeText> waiting_file_text();
 
 }  // namespace dravenor

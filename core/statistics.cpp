@@ -131,16 +131,6 @@ std::uint32_t packed_facts(const HandFacts& f) {
          (std::uint32_t{f.lengths[2]} << 16) | (std::uint32_t{f.lengths[3]} << 20);
 }
 
-HandFacts unpacked_facts(std::uint32_t packed) {
-  HandFacts f;
-  f.balanced = (packed >> 1) & 1;
-  f.hcp = static_cast<std::uint8_t>((packed >> 2) & 0x3F);
-  for (int suit = 0; suit < 4; ++suit) {
-    f.lengths[suit] = static_cast<std::uint8_t>((packed >> (8 + 4 * suit)) & 0xF);
-  }
-  return f;
-}
-
 // The four trees, node by node. Each tree's boards are copied into compact tables of their own,
 // which the walk reads in order: the IMPs and the calls, the boards' indices, and where the sink
 // shows the boards, the facts of each role's hand.
@@ -205,6 +195,30 @@ class TreeWalk {
     return f[0] | (std::uint32_t{f[1]} << 8) | (std::uint32_t{f[2]} << 16);
   }
 
+  // A row's hands as HandTally tallies them, from their packed facts, in integers.
+  struct WholeHands {
+    std::uint32_t boards = 0, hcp_min = 0, hcp_max = 0, hcp_sum = 0, balanced = 0;
+    std::uint32_t length_sum[4] = {0, 0, 0, 0};
+
+    void add(std::uint32_t facts) {
+      const std::uint32_t hcp = (facts >> 2) & 0x3F;
+      if (boards == 0 || hcp < hcp_min) hcp_min = hcp;
+      if (boards == 0 || hcp > hcp_max) hcp_max = hcp;
+      ++boards;
+      hcp_sum += hcp;
+      for (int suit = 0; suit < 4; ++suit) length_sum[suit] += (facts >> (8 + 4 * suit)) & 0xF;
+      balanced += (facts >> 1) & 1;
+    }
+    void tally(HandTally& t) const {
+      t.boards = boards;
+      t.hcp_min = hcp_min;
+      t.hcp_max = hcp_max;
+      t.hcp_sum = hcp_sum;
+      for (int suit = 0; suit < 4; ++suit) t.length_sum[suit] = length_sum[suit];
+      t.balanced = balanced;
+    }
+  };
+
   // A board of the tree: its IMPs and its calls, each with kPresent set, so that a zero ends
   // the auction.
   struct Compact {
@@ -266,17 +280,20 @@ class TreeWalk {
       std::uint32_t next[kNumCalls];
       std::copy(start, start + kNumCalls, next);
       const Role caller = node.next_caller();
+      // The hands are tallied in integers, which hold the sums exactly as HandTally's do.
+      WholeHands hands[kNumCalls];
       for (std::uint32_t m : members) {
         const std::uint8_t call = compact_[m].calls[k];
         if (call == 0) continue;
         const int i = call & CountedBoard::kIndexMask;
         if (next[i] < start[i + 1]) by_row[next[i]++] = global_[m];
         const std::uint32_t facts = facts_of(m, caller);
-        if (facts) rows.hands[i].add(unpacked_facts(facts));
+        if (facts) hands[i].add(facts);
       }
       for (int i = 0; i < kNumCalls; ++i) {
         rows.boards[i] =
             std::span<const std::uint32_t>(by_row).subspan(start[i], start[i + 1] - start[i]);
+        hands[i].tally(rows.hands[i]);
       }
       node.rows = &rows;
     }
@@ -330,11 +347,12 @@ class TreeWalk {
 // the third tree; each joins the sink's report after the tree before it. A call of an odd strain
 // raises its notice where the walk meets it, so with any such call nothing is begun apart and
 // the notices keep their order. A tree waiting to join is held whole (in memory, or above
-// kMostBoardsTreesApart boards in a temporary file), with the tables of a second walk, so one
-// waits at a time: the fourth is begun once the second has joined. The HTML and JSON reports so
-// take a tenth less time at 100 000 boards and a sixth less at a million; the text report, whose
-// trees are written quickly, was slower so once its files were read through io_uring, and has no
-// tree writers.
+// kMostBoardsTreesApart boards in a temporary file), with the tables of a second walk. The fourth
+// waits in a temporary file, so that it is begun as soon as the second is written; where no such
+// file can be made it waits in memory, and so that one tree waits in memory at a time it is then
+// begun once the second has joined. The HTML and JSON reports so take a tenth less time at
+// 100 000 boards and a sixth less at a million; the text report, whose trees are written
+// quickly, was slower so once its files were read through io_uring, and has no tree writers.
 class TreesApart {
  public:
   TreesApart(const BoardSet& g_files, FigureSink& sink, CallConverter& convert,
@@ -342,11 +360,14 @@ class TreesApart {
       : sink_(sink) {
     if (!g_files.odd_strains.empty() || available_cores() < 2) return;
     second_ = sink.tree_writer();
-    if (second_) fourth_ = sink.tree_writer();
+    if (!second_) return;
+    fourth_ = sink.tree_writer_in_file();
+    const bool straight_on = fourth_ != nullptr;
+    if (!fourth_) fourth_ = sink.tree_writer();
     if (!fourth_) return;
     second_done_ = second_written_.get_future();
     may_go_on_ = second_joined_.get_future();
-    worker_ = std::async(std::launch::async, [this, &g_files, &convert, shown, &par] {
+    worker_ = std::async(std::launch::async, [this, &g_files, &convert, shown, &par, straight_on] {
       TreeWalk walk(g_files.boards, convert, shown, par);
       try {
         walk.tree(kTreeOrder[1], *second_);
@@ -355,8 +376,11 @@ class TreesApart {
         return;
       }
       second_written_.set_value();
-      may_go_on_.wait();
-      if (fourth_wanted_) walk.tree(kTreeOrder[3], *fourth_);
+      if (!straight_on) {
+        may_go_on_.wait();
+        if (!fourth_wanted_) return;
+      }
+      walk.tree(kTreeOrder[3], *fourth_);
     });
   }
   TreesApart(const TreesApart&) = delete;

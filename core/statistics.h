@@ -120,6 +120,9 @@ class FigureSink {
   // begin_tree to end_tree, into text of its own, as this sink would write it after the trees
   // before it (so never the first tree); nullptr where the trees are written in turn.
   virtual std::unique_ptr<FigureSink> tree_writer() { return nullptr; }
+  // The same, its text waiting in a temporary file however large the run, so that it may be
+  // begun while another tree waits; nullptr where none can be made.
+  virtual std::unique_ptr<FigureSink> tree_writer_in_file() { return nullptr; }
   // Appends the tree that `writer`, one of this sink's tree_writers, wrote, as the next tree.
   virtual void join_tree(FigureSink& writer) { (void)writer; }
 };

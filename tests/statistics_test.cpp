@@ -228,17 +228,29 @@ class Relay : public FigureSink {
     if (writer) ++writers;
     return writer;
   }
+  std::unique_ptr<FigureSink> tree_writer_in_file() override {
+    if (!apart_ || !in_file) return nullptr;
+    std::unique_ptr<FigureSink> writer = to_.tree_writer_in_file();
+    if (writer) ++writers_in_file;
+    return writer;
+  }
   void join_tree(FigureSink& writer) override { to_.join_tree(writer); }
 
   int writers = 0;
+  int writers_in_file = 0;
+  // Whether the tree that may be begun while another waits is offered.
+  bool in_file = true;
 
  private:
   FigureSink& to_;
   bool apart_;
 };
 
-// The report of `g_files` in `format`, its trees written two at a time where `apart` allows.
-std::string rendered(const BoardSet& g_files, ReportFormat format, bool apart, int& writers) {
+// The report of `g_files` in `format`, its trees written two at a time where `apart` allows,
+// the fourth begun while the second waits where `in_file` allows; how many writers were made,
+// and how many of them waited in a file.
+std::string rendered(const BoardSet& g_files, ReportFormat format, bool apart, int& writers,
+                     bool in_file = true, int* writers_in_file = nullptr) {
   ReportHeading heading;
   heading.players = {"sam", "", "", ""};
   heading.made_at = "now";
@@ -247,9 +259,11 @@ std::string rendered(const BoardSet& g_files, ReportFormat format, bool apart, i
   ReportOutput out(sink);
   const std::unique_ptr<FigureSink> renderer = make_renderer(format, heading, g_files, out);
   Relay relay(*renderer, apart);
+  relay.in_file = in_file;
   CollectingNotifier notices;
   compute_figures(g_files, relay, notices);
-  writers = relay.writers;
+  writers = relay.writers + relay.writers_in_file;
+  if (writers_in_file) *writers_in_file = relay.writers_in_file;
   return text;
 }
 
@@ -281,19 +295,31 @@ TEST(TreesTwoAtATime, WriteWhatOneTreeAtATimeWrites) {
   // The text report writes its trees in turn: it has no tree writers.
   for (const ReportFormat format : {ReportFormat::kHtml, ReportFormat::kJson}) {
     SCOPED_TRACE(static_cast<int>(format));
-    int apart_writers = 0;
     int in_turn_writers = 0;
-    const std::string two_at_a_time = rendered(g_files, format, true, apart_writers);
     const std::string in_turn = rendered(g_files, format, false, in_turn_writers);
-    // Compared by where they first differ: the reports are long.
-    const auto differ =
-        std::mismatch(two_at_a_time.begin(), two_at_a_time.end(), in_turn.begin(), in_turn.end());
-    EXPECT_TRUE(two_at_a_time == in_turn)
-        << "first difference at byte " << (differ.first - two_at_a_time.begin()) << ": "
-        << two_at_a_time.substr(differ.first - two_at_a_time.begin(), 80);
     EXPECT_EQ(in_turn_writers, 0);
-    // On one processor the trees are written in turn all the same.
-    EXPECT_EQ(apart_writers, available_cores() > 1 ? 2 : 0);
+    // The fourth tree begun while the second waits in memory (in a temporary file), and begun
+    // once the second has joined.
+    for (const bool fourth_in_file : {true, false}) {
+      SCOPED_TRACE(fourth_in_file);
+      int apart_writers = 0;
+      int in_file_writers = 0;
+      const std::string two_at_a_time =
+          rendered(g_files, format, true, apart_writers, fourth_in_file, &in_file_writers);
+      // Compared by where they first differ: the reports are long.
+      const auto differ =
+          std::mismatch(two_at_a_time.begin(), two_at_a_time.end(), in_turn.begin(), in_turn.end());
+      EXPECT_TRUE(two_at_a_time == in_turn)
+          << "first difference at byte " << (differ.first - two_at_a_time.begin()) << ": "
+          << two_at_a_time.substr(differ.first - two_at_a_time.begin(), 80);
+      // On one processor the trees are written in turn all the same.
+      const bool apart = available_cores() > 1;
+      EXPECT_EQ(apart_writers, apart ? 2 : 0);
+#ifndef _WIN32
+      // Where a temporary file can be made: on Windows none is.
+      EXPECT_EQ(in_file_writers, apart && fourth_in_file ? 1 : 0);
+#endif
+    }
   }
 }
 
