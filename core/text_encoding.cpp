@@ -1,7 +1,10 @@
 #include "text_encoding.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <memory>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -201,23 +204,30 @@ void append_json_string(std::string& out, std::string_view text) {
 
 namespace {
 
-// The shortest decimal of `value` that reads back as it. Most numbers of a report are whole
-// (the means of a single board): one of at most five digits is its digits, as std::to_chars
-// writes it too (from 100 000 on the exponent form may be shorter, "1e+05"), and is written so
-// without the search for the shortest digits.
+// Whether `value` is whole and of at most five digits, then written as its digits, as
+// std::to_chars writes it too (from 100 000 on the exponent form may be shorter, "1e+05"),
+// without the search for the shortest digits. Most numbers of a report are (the means of a
+// single board).
+template <typename Floating>
+bool append_if_whole(std::string& out, Floating value) {
+  if (value > -100000 && value < 100000) {
+    const int whole = static_cast<int>(value);
+    if (static_cast<Floating>(whole) == value && !(whole == 0 && std::signbit(value))) {
+      append_int(out, whole);
+      return true;
+    }
+  }
+  return false;
+}
+
+// The shortest decimal of `value` that reads back as it.
 template <typename Floating>
 void append_shortest(std::string& out, Floating value) {
   if (!std::isfinite(value)) {
     out += "null";
     return;
   }
-  if (value > -100000 && value < 100000) {
-    const int whole = static_cast<int>(value);
-    if (static_cast<Floating>(whole) == value && !(whole == 0 && std::signbit(value))) {
-      append_int(out, whole);
-      return;
-    }
-  }
+  if (append_if_whole(out, value)) return;
   char buf[32];
   const auto r = std::to_chars(buf, buf + sizeof buf, value);
   out.append(buf, r.ptr);
@@ -227,6 +237,31 @@ void append_shortest(std::string& out, Floating value) {
 
 void append_json_float(std::string& out, float value) { append_shortest(out, value); }
 
-void append_json_double(std::string& out, double value) { append_shortest(out, value); }
+void append_json_double(std::string& out, double value) {
+  if (!std::isfinite(value)) {
+    out += "null";
+    return;
+  }
+  if (append_if_whole(out, value)) return;
+  // The doubles of a report are means of a few small numbers, the same ones over and over: the
+  // digits of those met lately are kept, a thread's own, by the value's bits. No value kept has
+  // the bits 0 (+0 is whole).
+  struct Kept {
+    std::uint64_t bits;
+    std::uint8_t size;
+    char text[31];  // the longest shortest double is 24 characters
+  };
+  constexpr int kKeptBits = 10;
+  thread_local std::unique_ptr<Kept[]> kept;
+  if (!kept) kept = std::make_unique<Kept[]>(std::size_t{1} << kKeptBits);
+  const auto bits = std::bit_cast<std::uint64_t>(value);
+  Kept& k = kept[(bits * 0x9E3779B97F4A7C15u) >> (64 - kKeptBits)];
+  if (k.bits != bits) {
+    const auto r = std::to_chars(k.text, k.text + sizeof k.text, value);
+    k.size = static_cast<std::uint8_t>(r.ptr - k.text);
+    k.bits = bits;
+  }
+  out.append(k.text, k.size);
+}
 
 }  // namespace dravenor

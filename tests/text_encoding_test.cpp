@@ -109,12 +109,17 @@ TEST(JsonNumbers, AreTheShortestDecimalsThatReadBack) {
   values.push_back(std::numeric_limits<double>::quiet_NaN());
   values.push_back(std::numeric_limits<double>::infinity());
   values.push_back(-std::numeric_limits<double>::infinity());
-  for (const double value : values) {
-    std::string d, f;
-    append_json_double(d, value);
-    EXPECT_EQ(d, shortest(value)) << value;
-    append_json_float(f, static_cast<float>(value));
-    EXPECT_EQ(f, shortest(static_cast<float>(value))) << value;
+  // Twice over, and backwards, so that values met before (whose digits may be kept) and values
+  // that take the place of others kept are written as the first time.
+  for (int pass = 0; pass < 3; ++pass) {
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      const double value = values[pass == 2 ? values.size() - 1 - i : i];
+      std::string d, f;
+      append_json_double(d, value);
+      EXPECT_EQ(d, shortest(value)) << value;
+      append_json_float(f, static_cast<float>(value));
+      EXPECT_EQ(f, shortest(static_cast<float>(value))) << value;
+    }
   }
   std::string zero;
   append_json_double(zero, -0.0);
