@@ -185,6 +185,34 @@ TEST_F(Faults, FullFilesystemKeepsTheEarlierReport) {
 #endif
 }
 
+// The disk filling up while a long report is written, well before its end: the writing fails,
+// named, the earlier report is kept and nothing else is left in the folder.
+TEST_F(Faults, DiskFilledMidwayKeepsTheEarlierReport) {
+#ifdef _WIN32
+  GTEST_SKIP() << "a small full filesystem is a tmpfs mount, which Windows does not have";
+#else
+  const fs::path disk = dir / "disk";
+  fs::create_directory(disk);
+  if (mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=256k") != 0) {
+    GTEST_SKIP() << "this machine does not allow mounting a small filesystem";
+  }
+  mounted = disk;
+  out = disk / "report.txt";
+  put(out, kEarlierReport);
+  SystemFileSystem platform;
+  std::size_t pieces = 0;
+  const Status status =
+      platform.write_file(out.string(), WriteMode::kBytes, [&](const TextSink& sink) {
+        const std::string piece(64 * 1024, 'r');
+        for (; pieces < 64; ++pieces) sink(piece);  // 4 MiB, on a disk of 256 KiB
+      });
+  EXPECT_EQ(pieces, 64u) << "the text is taken whole, and the failure told at the end";
+  EXPECT_EQ(status.ToString(), out.string() + ": " + kCannotWriteOutput);
+  expect_earlier_report_intact();
+  EXPECT_EQ(std::distance(fs::directory_iterator(disk), fs::directory_iterator()), 1);
+#endif
+}
+
 // --- A LIN file changes between listing and reading ---
 TEST_F(Faults, MissingLinFolderIsNamed) {
   put(out, kEarlierReport);
