@@ -5,20 +5,15 @@
 #include <cctype>
 #include <cerrno>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstring>
-#include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <new>
 #include <random>
 #include <system_error>
-#include <thread>
 #include <utility>
-#include <vector>
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -618,95 +613,6 @@ bool close_written(std::FILE* f, bool durable) {
   return ok;
 }
 
-#ifdef __linux__
-// Writes a new file's text on a thread of its own, so that the report goes on being made while
-// the kernel copies what came before into the file: the text is gathered into buffers of about
-// kBuffer bytes, at most kMostWaiting of them waiting for the thread, and each is handed to the
-// disk as it is written (only asked for: the flush at the end tells whether it is on the disk).
-class WritingThread {
- public:
-  explicit WritingThread(std::FILE* f) : f_(f) {
-    current_.reserve(kBuffer);
-    thread_ = std::thread([this] { run(); });
-  }
-  WritingThread(const WritingThread&) = delete;
-  WritingThread& operator=(const WritingThread&) = delete;
-  ~WritingThread() { finish(); }
-
-  void write(std::string_view piece) {
-    current_.append(piece);
-    if (current_.size() >= kBuffer) hand_on();
-  }
-  // Writes what is left, and ends the thread; whether everything was written.
-  bool finish() {
-    if (thread_.joinable()) {
-      hand_on();
-      {
-        std::lock_guard<std::mutex> lock(mutex_);
-        done_ = true;
-      }
-      ready_.notify_one();
-      thread_.join();
-    }
-    return written_;
-  }
-
- private:
-  static constexpr std::size_t kBuffer = 128 * 1024;
-  static constexpr std::size_t kMostWaiting = 2;
-
-  void hand_on() {
-    if (current_.empty()) return;
-    std::unique_lock<std::mutex> lock(mutex_);
-    room_.wait(lock, [this] { return waiting_.size() < kMostWaiting; });
-    waiting_.push_back(std::move(current_));
-    current_ = std::string();
-    if (!spare_.empty()) {
-      current_ = std::move(spare_.back());
-      spare_.pop_back();
-    }
-    lock.unlock();
-    ready_.notify_one();
-    current_.reserve(kBuffer);
-  }
-
-  void run() {
-    std::size_t unsent = 0;
-    for (;;) {
-      std::string buffer;
-      {
-        std::unique_lock<std::mutex> lock(mutex_);
-        ready_.wait(lock, [this] { return !waiting_.empty() || done_; });
-        if (waiting_.empty()) return;
-        buffer = std::move(waiting_.front());
-        waiting_.pop_front();
-      }
-      room_.notify_one();
-      written_ = written_ && write_piece(f_, buffer);
-      if (written_ && (unsent += buffer.size()) >= kSendEvery) {
-        unsent = 0;
-        if (std::fflush(f_) == 0) sync_file_range(fileno(f_), 0, 0, SYNC_FILE_RANGE_WRITE);
-      }
-      buffer.clear();
-      std::lock_guard<std::mutex> lock(mutex_);
-      spare_.push_back(std::move(buffer));
-    }
-  }
-
-  static constexpr std::size_t kSendEvery = 1 << 20;
-  std::FILE* f_;
-  std::string current_;  // the caller's
-  std::mutex mutex_;
-  std::condition_variable ready_;  // a buffer waits, or the text has ended
-  std::condition_variable room_;   // a buffer has been taken
-  std::deque<std::string> waiting_;
-  std::vector<std::string> spare_;
-  bool done_ = false;
-  bool written_ = true;  // the thread's until it has ended
-  std::thread thread_;
-};
-#endif
-
 // A file written through the C library: a new file beside its target, or a device written in
 // place. `finish` makes a written new file the target's; `discard` removes it.
 class StdioOutput : public OutputFile {
@@ -721,35 +627,26 @@ class StdioOutput : public OutputFile {
 
   ~StdioOutput() override {
     if (!f_) return;
-#ifdef __linux__
-    writer_.reset();
-#endif
     std::fclose(f_);
     if (!in_place_ && discard_) discard_();
   }
 
   void write(std::string_view piece) override {
+    written_ = written_ && write_piece(f_, piece);
 #ifdef __linux__
-    // A new file's text is written on a thread of its own, and handed to the disk as it comes,
-    // some MiB at a time, so that the flush at the end waits for the last of it only.
-    if (!in_place_ && piece.size() > 0) {
-      if (!writer_) writer_ = std::make_unique<WritingThread>(f_);
-      writer_->write(piece);
-      return;
+    // A new file's text is handed to the disk as it comes, some MiB at a time, so that the flush
+    // at the end waits for the last of it only (the writing goes on meanwhile). Only asked for:
+    // the flush at the end tells whether it is on the disk.
+    if (!in_place_ && written_ && (unsent_ += piece.size()) >= kSendEvery) {
+      unsent_ = 0;
+      if (std::fflush(f_) == 0) sync_file_range(fileno(f_), 0, 0, SYNC_FILE_RANGE_WRITE);
     }
 #endif
-    written_ = written_ && write_piece(f_, piece);
   }
 
   Status commit() override {
     std::FILE* const f = f_;
     f_ = nullptr;
-#ifdef __linux__
-    if (writer_) {
-      written_ = writer_->finish() && written_;
-      writer_.reset();
-    }
-#endif
     const bool closed = close_written(f, !in_place_);
     if (!closed || !written_) {
       if (!in_place_ && discard_) discard_();
@@ -760,7 +657,8 @@ class StdioOutput : public OutputFile {
 
  private:
 #ifdef __linux__
-  std::unique_ptr<WritingThread> writer_;  // once there is text
+  static constexpr std::size_t kSendEvery = 1 << 20;
+  std::size_t unsent_ = 0;  // written since the disk was last asked to take the text
 #endif
   std::FILE* f_;
   std::string path_;
