@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "ascii.h"
+#include "format.h"
 #include "text_encoding.h"
 
 namespace dravenor {
@@ -183,6 +184,13 @@ void board_row(const BoardRecords& records, std::uint32_t index, BoardRow& row) 
 
 namespace {
 
+// A float as the export writes it: the shortest form that reads back, nothing when not finite.
+void append_float(std::string& out, float value) {
+  const std::size_t at = out.size();
+  append_json_float(out, value);
+  if (std::string_view(out).substr(at) == "null") out.resize(at);
+}
+
 // Appends the text of a value as column_text gives it.
 void append_column(std::string& out, const ColumnValue& value) {
   switch (value.kind) {
@@ -191,17 +199,10 @@ void append_column(std::string& out, const ColumnValue& value) {
       if (!value.text.empty()) {
         out += value.text;
       } else {
-        char digits[24];
-        const auto r = std::to_chars(digits, digits + sizeof digits, value.integer);
-        out.append(digits, static_cast<std::size_t>(r.ptr - digits));
+        append_int(out, value.integer);
       }
       return;
-    case ColumnValue::Kind::kFloat: {
-      const std::size_t at = out.size();
-      append_json_float(out, value.real);
-      if (std::string_view(out).substr(at) == "null") out.resize(at);
-      return;
-    }
+    case ColumnValue::Kind::kFloat: append_float(out, value.real); return;
     default: return;
   }
 }
@@ -231,10 +232,14 @@ ExportFormat export_format_for_path(std::string_view path) {
 
 namespace {
 
-bool is_csv_special(char c) { return c == ',' || c == '"' || c == '\r' || c == '\n'; }
-
-// A text quoted, its quotes doubled.
-void append_quoted(std::string& out, std::string_view text) {
+// A text as a CSV field: quoted, with its quotes doubled, when it holds a comma, a quote or a
+// line end.
+void append_csv_text(std::string& out, std::string_view text) {
+  const auto special = [](char c) { return c == ',' || c == '"' || c == '\r' || c == '\n'; };
+  if (std::none_of(text.begin(), text.end(), special)) {
+    out += text;
+    return;
+  }
   out += '"';
   for (const char c : text) {
     if (c == '"') out += '"';
@@ -243,16 +248,10 @@ void append_quoted(std::string& out, std::string_view text) {
   out += '"';
 }
 
-// A CSV field: quoted, with its quotes doubled, when it holds a comma, a quote or a line end.
-// Only texts can: numbers are written as they are.
+// A value as a CSV field. Only texts may need quotes: numbers are written as they are.
 void append_csv_field(std::string& out, const ColumnValue& value) {
-  const std::string& text = value.text;
-  if (value.kind != ColumnValue::Kind::kText ||
-      std::none_of(text.begin(), text.end(), is_csv_special)) {
-    append_column(out, value);
-    return;
-  }
-  append_quoted(out, text);
+  if (value.kind == ColumnValue::Kind::kText) return append_csv_text(out, value.text);
+  append_column(out, value);
 }
 
 void append_csv_header(std::string& out, bool double_dummy) {
@@ -286,26 +285,22 @@ class CsvColumns {
   void file_text(std::string_view text) {
     separate();
     if (text.empty()) return;
-    if (is_valid_utf8(text)) return field(text);
-    field(as_utf8(text));
+    if (is_valid_utf8(text)) return append_csv_text(out_, text);
+    append_csv_text(out_, as_utf8(text));
   }
   void file_name(std::string_view text) { file_text(text); }
   void integer(std::int64_t n) {
     separate();
-    char digits[24];
-    const auto r = std::to_chars(digits, digits + sizeof digits, n);
-    out_.append(digits, static_cast<std::size_t>(r.ptr - digits));
+    append_int(out_, n);
   }
   void board(std::string_view digits) {
     separate();
-    if (digits.size() > 9) return field(digits);
+    if (digits.size() > 9) return append_csv_text(out_, digits);
     out_ += digits;
   }
   void real(float value) {
     separate();
-    const std::size_t at = out_.size();
-    append_json_float(out_, value);
-    if (std::string_view(out_).substr(at) == "null") out_.resize(at);
+    append_float(out_, value);
   }
   void deal(const Deal& deal) {
     separate();
@@ -321,15 +316,6 @@ class CsvColumns {
     if (!first_) out_ += ',';
     first_ = false;
   }
-  // A text field, quoted where it must be.
-  void field(std::string_view text) {
-    if (std::none_of(text.begin(), text.end(), is_csv_special)) {
-      out_ += text;
-      return;
-    }
-    append_quoted(out_, text);
-  }
-
   std::string& out_;
   bool first_ = true;
 };

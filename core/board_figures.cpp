@@ -6,15 +6,6 @@
 
 namespace dravenor {
 
-void HandTally::add(const HandFacts& facts) {
-  if (boards == 0 || facts.hcp < hcp_min) hcp_min = facts.hcp;
-  if (boards == 0 || facts.hcp > hcp_max) hcp_max = facts.hcp;
-  ++boards;
-  hcp_sum += facts.hcp;
-  for (int suit = 0; suit < 4; ++suit) length_sum[suit] += facts.lengths[suit];
-  if (facts.balanced) ++balanced;
-}
-
 void HandTally::add(const HandTally& other) {
   if (other.boards == 0) return;
   if (boards == 0 || other.hcp_min < hcp_min) hcp_min = other.hcp_min;

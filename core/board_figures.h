@@ -16,18 +16,27 @@ namespace dravenor {
 
 // The hands of a row's boards with a valid deal: how many, their high-card points (least, sum,
 // most), their suit lengths (sums, spades to clubs) and how many were balanced.
+// The sums are whole numbers, kept as such.
 struct HandTally {
   std::uint32_t boards = 0;
   std::uint32_t hcp_min = 0;
   std::uint32_t hcp_max = 0;
-  double hcp_sum = 0;
-  double length_sum[4] = {0, 0, 0, 0};
+  std::uint64_t hcp_sum = 0;
+  std::uint64_t length_sum[4] = {0, 0, 0, 0};
   std::uint32_t balanced = 0;
 
-  void add(const HandFacts& facts);
+  // Inline: the tree walk adds every row's hands.
+  void add(const HandFacts& facts) {
+    if (boards == 0 || facts.hcp < hcp_min) hcp_min = facts.hcp;
+    if (boards == 0 || facts.hcp > hcp_max) hcp_max = facts.hcp;
+    ++boards;
+    hcp_sum += facts.hcp;
+    for (int suit = 0; suit < 4; ++suit) length_sum[suit] += facts.lengths[suit];
+    if (facts.balanced) ++balanced;
+  }
   void add(const HandTally& other);
-  double hcp_mean() const { return hcp_sum / boards; }
-  double length_mean(int suit) const { return length_sum[suit] / boards; }
+  double hcp_mean() const { return static_cast<double>(hcp_sum) / boards; }
+  double length_mean(int suit) const { return static_cast<double>(length_sum[suit]) / boards; }
   double balanced_share() const { return static_cast<double>(balanced) / boards; }
 };
 

@@ -530,9 +530,8 @@ void append_count(std::string& out, std::size_t count, const char* one, const ch
 
 // The mean `sum` / `boards` of whole numbers with one decimal, halves rounded up: there are tens
 // of thousands of these cells, and whole numbers keep them cheap and exact.
-void append_tenths(std::string& out, double sum, std::uint32_t boards) {
-  const auto whole = static_cast<std::uint64_t>(sum);
-  const std::uint64_t tenths = (whole * 20 + boards) / (2 * std::uint64_t{boards});
+void append_tenths(std::string& out, std::uint64_t sum, std::uint32_t boards) {
+  const std::uint64_t tenths = (sum * 20 + boards) / (2 * std::uint64_t{boards});
   append_int(out, static_cast<std::int64_t>(tenths / 10));
   out += '.';
   out += static_cast<char>('0' + tenths % 10);
@@ -1522,14 +1521,15 @@ void HtmlReport::end_report() {
 }
 
 std::unique_ptr<FigureSink> HtmlReport::tree_writer() {
-  std::unique_ptr<TreeText> text = waiting_text(g_files_.boards.size());
-  if (!text) return nullptr;  // the trees are then written in turn
-  return std::unique_ptr<FigureSink>(new HtmlReport(heading_, g_files_, std::move(text)));
+  return writer_into(waiting_text(g_files_.boards.size()));
 }
 
 std::unique_ptr<FigureSink> HtmlReport::tree_writer_in_file() {
-  std::unique_ptr<TreeText> text = waiting_file_text();
-  if (!text) return nullptr;
+  return writer_into(waiting_file_text());
+}
+
+std::unique_ptr<FigureSink> HtmlReport::writer_into(std::unique_ptr<TreeText> text) const {
+  if (!text) return nullptr;  // the trees are then written in turn
   return std::unique_ptr<FigureSink>(new HtmlReport(heading_, g_files_, std::move(text)));
 }
 

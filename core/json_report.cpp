@@ -394,14 +394,15 @@ void JsonReport::end_report() {
 }
 
 std::unique_ptr<FigureSink> JsonReport::tree_writer() {
-  std::unique_ptr<TreeText> text = waiting_text(g_files_.boards.size());
-  if (!text) return nullptr;  // the trees are then written in turn
-  return std::unique_ptr<FigureSink>(new JsonReport(heading_, g_files_, std::move(text)));
+  return writer_into(waiting_text(g_files_.boards.size()));
 }
 
 std::unique_ptr<FigureSink> JsonReport::tree_writer_in_file() {
-  std::unique_ptr<TreeText> text = waiting_file_text();
-  if (!text) return nullptr;
+  return writer_into(waiting_file_text());
+}
+
+std::unique_ptr<FigureSink> JsonReport::writer_into(std::unique_ptr<TreeText> text) const {
+  if (!text) return nullptr;  // the trees are then written in turn
   return std::unique_ptr<FigureSink>(new JsonReport(heading_, g_files_, std::move(text)));
 }
 

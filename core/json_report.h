@@ -36,6 +36,8 @@ class JsonReport : public FigureSink {
   void join_tree(FigureSink& writer) override;
 
  private:
+  // A tree writer into `text`; none without one.
+  std::unique_ptr<FigureSink> writer_into(std::unique_ptr<TreeText> text) const;
   JsonReport(const ReportHeading& heading, const BoardSet& g_files, std::unique_ptr<TreeText> apart)
       : heading_(heading),
         g_files_(g_files),

@@ -131,6 +131,16 @@ std::uint32_t packed_facts(const HandFacts& f) {
          (std::uint32_t{f.lengths[2]} << 16) | (std::uint32_t{f.lengths[3]} << 20);
 }
 
+HandFacts unpacked_facts(std::uint32_t packed) {
+  HandFacts f;
+  f.balanced = (packed >> 1) & 1;
+  f.hcp = static_cast<std::uint8_t>((packed >> 2) & 0x3F);
+  for (int suit = 0; suit < 4; ++suit) {
+    f.lengths[suit] = static_cast<std::uint8_t>((packed >> (8 + 4 * suit)) & 0xF);
+  }
+  return f;
+}
+
 // The four trees, node by node. Each tree's boards are copied into compact tables of their own,
 // which the walk reads in order: the IMPs and the calls, the boards' indices, and where the sink
 // shows the boards, the facts of each role's hand.
@@ -195,30 +205,6 @@ class TreeWalk {
     return f[0] | (std::uint32_t{f[1]} << 8) | (std::uint32_t{f[2]} << 16);
   }
 
-  // A row's hands as HandTally tallies them, from their packed facts, in integers.
-  struct WholeHands {
-    std::uint32_t boards = 0, hcp_min = 0, hcp_max = 0, hcp_sum = 0, balanced = 0;
-    std::uint32_t length_sum[4] = {0, 0, 0, 0};
-
-    void add(std::uint32_t facts) {
-      const std::uint32_t hcp = (facts >> 2) & 0x3F;
-      if (boards == 0 || hcp < hcp_min) hcp_min = hcp;
-      if (boards == 0 || hcp > hcp_max) hcp_max = hcp;
-      ++boards;
-      hcp_sum += hcp;
-      for (int suit = 0; suit < 4; ++suit) length_sum[suit] += (facts >> (8 + 4 * suit)) & 0xF;
-      balanced += (facts >> 1) & 1;
-    }
-    void tally(HandTally& t) const {
-      t.boards = boards;
-      t.hcp_min = hcp_min;
-      t.hcp_max = hcp_max;
-      t.hcp_sum = hcp_sum;
-      for (int suit = 0; suit < 4; ++suit) t.length_sum[suit] = length_sum[suit];
-      t.balanced = balanced;
-    }
-  };
-
   // A board of the tree: its IMPs and its calls, each with kPresent set, so that a zero ends
   // the auction.
   struct Compact {
@@ -280,20 +266,17 @@ class TreeWalk {
       std::uint32_t next[kNumCalls];
       std::copy(start, start + kNumCalls, next);
       const Role caller = node.next_caller();
-      // The hands are tallied in integers, which hold the sums exactly as HandTally's do.
-      WholeHands hands[kNumCalls];
       for (std::uint32_t m : members) {
         const std::uint8_t call = compact_[m].calls[k];
         if (call == 0) continue;
         const int i = call & CountedBoard::kIndexMask;
         if (next[i] < start[i + 1]) by_row[next[i]++] = global_[m];
         const std::uint32_t facts = facts_of(m, caller);
-        if (facts) hands[i].add(facts);
+        if (facts) rows.hands[i].add(unpacked_facts(facts));
       }
       for (int i = 0; i < kNumCalls; ++i) {
         rows.boards[i] =
             std::span<const std::uint32_t>(by_row).subspan(start[i], start[i + 1] - start[i]);
-        hands[i].tally(rows.hands[i]);
       }
       node.rows = &rows;
     }

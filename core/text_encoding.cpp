@@ -204,12 +204,16 @@ void append_json_string(std::string& out, std::string_view text) {
 
 namespace {
 
-// Whether `value` is whole and of at most five digits, then written as its digits, as
-// std::to_chars writes it too (from 100 000 on the exponent form may be shorter, "1e+05"),
-// without the search for the shortest digits. Most numbers of a report are (the means of a
-// single board).
+// Writes `value` where it needs no search for its shortest digits, and says whether it did: null
+// for a value that is not finite, and the digits of one that is whole and of at most five digits,
+// as std::to_chars writes it too (from 100 000 on the exponent form may be shorter, "1e+05").
+// Most numbers of a report are (the means of a single board).
 template <typename Floating>
-bool append_if_whole(std::string& out, Floating value) {
+bool append_if_plain(std::string& out, Floating value) {
+  if (!std::isfinite(value)) {
+    out += "null";
+    return true;
+  }
   if (value > -100000 && value < 100000) {
     const int whole = static_cast<int>(value);
     if (static_cast<Floating>(whole) == value && !(whole == 0 && std::signbit(value))) {
@@ -223,11 +227,7 @@ bool append_if_whole(std::string& out, Floating value) {
 // The shortest decimal of `value` that reads back as it.
 template <typename Floating>
 void append_shortest(std::string& out, Floating value) {
-  if (!std::isfinite(value)) {
-    out += "null";
-    return;
-  }
-  if (append_if_whole(out, value)) return;
+  if (append_if_plain(out, value)) return;
   char buf[32];
   const auto r = std::to_chars(buf, buf + sizeof buf, value);
   out.append(buf, r.ptr);
@@ -238,11 +238,7 @@ void append_shortest(std::string& out, Floating value) {
 void append_json_float(std::string& out, float value) { append_shortest(out, value); }
 
 void append_json_double(std::string& out, double value) {
-  if (!std::isfinite(value)) {
-    out += "null";
-    return;
-  }
-  if (append_if_whole(out, value)) return;
+  if (append_if_plain(out, value)) return;
   // The doubles of a report are means of a few small numbers, the same ones over and over: the
   // digits of those met lately are kept, a thread's own, by the value's bits. No value kept has
   // the bits 0 (+0 is whole).

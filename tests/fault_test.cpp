@@ -111,6 +111,20 @@ class Faults : public ::testing::Test {
     return testing::report_text(folder, {"sam", "", "", ""});
   }
 
+#ifndef _WIN32
+  // Mounts a tmpfs of `options` ("size=64k") as `mounted`, with the earlier report in it as
+  // `out`; false where the machine does not allow it.
+  bool mount_small_disk(const char* options) {
+    const fs::path disk = dir / "disk";
+    fs::create_directory(disk);
+    if (mount("tmpfs", disk.c_str(), "tmpfs", 0, options) != 0) return false;
+    mounted = disk;
+    out = disk / "report.txt";
+    put(out, kEarlierReport);
+    return true;
+  }
+#endif
+
   // The earlier report is intact and no half-written file is left beside it.
   void expect_earlier_report_intact() {
     EXPECT_EQ(slurp(out), kEarlierReport);
@@ -163,14 +177,10 @@ TEST_F(Faults, FullFilesystemKeepsTheEarlierReport) {
 #ifdef _WIN32
   GTEST_SKIP() << "a small full filesystem is a tmpfs mount, which Windows does not have";
 #else
-  const fs::path disk = dir / "disk";
-  fs::create_directory(disk);
-  if (mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=64k") != 0) {
+  if (!mount_small_disk("size=64k")) {
     GTEST_SKIP() << "this machine does not allow mounting a small filesystem";
   }
-  mounted = disk;
-  out = disk / "report.txt";
-  put(out, kEarlierReport);
+  const fs::path disk = *mounted;
   {
     std::ofstream filler(disk / "filler", std::ios::binary);
     const std::string block(4096, 'f');
@@ -191,14 +201,10 @@ TEST_F(Faults, DiskFilledMidwayKeepsTheEarlierReport) {
 #ifdef _WIN32
   GTEST_SKIP() << "a small full filesystem is a tmpfs mount, which Windows does not have";
 #else
-  const fs::path disk = dir / "disk";
-  fs::create_directory(disk);
-  if (mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=256k") != 0) {
+  if (!mount_small_disk("size=256k")) {
     GTEST_SKIP() << "this machine does not allow mounting a small filesystem";
   }
-  mounted = disk;
-  out = disk / "report.txt";
-  put(out, kEarlierReport);
+  const fs::path disk = *mounted;
   SystemFileSystem platform;
   std::size_t pieces = 0;
   const Status status =
