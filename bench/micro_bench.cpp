@@ -72,6 +72,24 @@ void BM_ReadLinAndAdd(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadLinAndAdd);
 
+// The same with the board records kept, as the HTML and JSON reports and the export read.
+void BM_ReadLinAndAddRecords(benchmark::State& state) {
+  const std::string text = generator().file_text(0);
+  dravenor::LinFile file;
+  dravenor::ReadOptions options;
+  options.keep_records = true;
+  dravenor::BoardSet set;
+  for (auto _ : state) {
+    set.clear();
+    if (!dravenor::read_lin(text, "T00001.lin", kestrel(), file, options).ok()) std::abort();
+    set.add(file);
+    benchmark::DoNotOptimize(set.boards.data());
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+  state.SetItemsProcessed(state.iterations() * dravenor::corpus::kBoardsPerFile);
+}
+BENCHMARK(BM_ReadLinAndAddRecords);
+
 // The report for the first state.range(0) boards, in the format state.range(1).
 void BM_WriteReport(benchmark::State& state) {
   const dravenor::BoardSet set = board_set(state.range(0));

@@ -12,27 +12,35 @@ namespace dravenor {
 namespace {
 
 // What a character of a LIN hand or card is: a comma, a suit letter (0..3), a rank (2..14), or
-// neither; letters in either case.
+// neither; letters in either case. `code` gives the three at once for reading a deal: a rank
+// as itself, a suit letter as kSuit + the suit, a comma as kComma, anything else above it.
 struct HandCharacters {
-  static constexpr std::int8_t kComma = -2, kOther = -1;
+  static constexpr std::int8_t kOther = -1;
+  static constexpr std::uint8_t kSuit = 16, kComma = 32, kStray = 64;
   std::int8_t suit[256];
   std::int8_t rank[256];
+  std::uint8_t code[256];
 
-  constexpr HandCharacters() : suit{}, rank{} {
+  constexpr HandCharacters() : suit{}, rank{}, code{} {
     for (int c = 0; c < 256; ++c) {
       suit[c] = kOther;
       rank[c] = 0;
+      code[c] = kStray;
     }
-    suit[static_cast<unsigned char>(',')] = kComma;
+    code[static_cast<unsigned char>(',')] = kComma;
     const char* const suits = "SHDC";
     for (int s = 0; s < 4; ++s) {
-      suit[static_cast<unsigned char>(suits[s])] = static_cast<std::int8_t>(s);
-      suit[static_cast<unsigned char>(ascii_lower(suits[s]))] = static_cast<std::int8_t>(s);
+      for (const char letter : {suits[s], ascii_lower(suits[s])}) {
+        suit[static_cast<unsigned char>(letter)] = static_cast<std::int8_t>(s);
+        code[static_cast<unsigned char>(letter)] = static_cast<std::uint8_t>(kSuit + s);
+      }
     }
     const char* const ranks = "23456789TJQKA";
     for (int r = 0; r < 13; ++r) {
-      rank[static_cast<unsigned char>(ranks[r])] = static_cast<std::int8_t>(r + 2);
-      rank[static_cast<unsigned char>(ascii_lower(ranks[r]))] = static_cast<std::int8_t>(r + 2);
+      for (const char letter : {ranks[r], ascii_lower(ranks[r])}) {
+        rank[static_cast<unsigned char>(letter)] = static_cast<std::int8_t>(r + 2);
+        code[static_cast<unsigned char>(letter)] = static_cast<std::uint8_t>(r + 2);
+      }
     }
   }
 };
@@ -65,38 +73,49 @@ std::uint32_t Deal::holding(Seat seat, int suit) const {
 bool parse_lin_deal(std::string_view hands, Deal& deal) {
   // The hands come South, West, North, East; each is read into a mask of its cards, and its
   // letters counted: a card named twice leaves its hands' masks holding fewer cards than were
-  // named.
+  // named. A character is read without a branch but for commas and strays, which are few: a
+  // deal's suit letters and ranks alternate too irregularly for a branch to be foreseen.
   std::uint64_t held[4] = {0, 0, 0, 0};
   int named[4] = {0, 0, 0, 0};
   std::size_t hand = 0;
   std::uint64_t cards = 0;  // the hand being read
   int count = 0;
+  // Bit ace - rank is the card: the suit's first card is bit 13 * suit, the ace. kNoSuit until
+  // the hand's first suit letter, so that a rank before it shows.
+  constexpr int kNoSuit = 64;
+  int ace = kNoSuit;
+  int rank_without_suit = 0;
   const auto* p = reinterpret_cast<const unsigned char*>(hands.data());
   const auto* const end = p + hands.size();
-  while (p < end) {
-    const int suit = kHandCharacters.suit[*p++];
-    if (suit == HandCharacters::kComma) {
-      if (hand < 4) {
-        held[hand] = cards;
-        named[hand] = count;
-      }
+  for (; p < end; ++p) {
+    const unsigned code = kHandCharacters.code[*p];
+    if (code >= HandCharacters::kComma) {
+      // A stray character is no deal.
+      if (code != HandCharacters::kComma) return false;
+      held[hand] = cards;
+      named[hand] = count;
       cards = 0;
       count = 0;
-      if (++hand >= 4) {
-        hand = 4;  // only empty hands may follow the fourth
+      ace = kNoSuit;
+      // Only empty hands may follow the fourth.
+      if (++hand == 4) {
+        for (++p; p < end; ++p) {
+          if (*p != ',') return false;
+        }
+        break;
       }
       continue;
     }
-    // A rank or anything else where a suit letter or a comma should stand is no deal.
-    if (hand >= 4 || suit < 0) return false;
-    // The suit's ranks, up to the next suit letter, comma or stray character: the suit's
-    // first card is bit 13 * suit, the ace.
-    const int ace = 13 * suit + 14;
-    for (int rank; p < end && (rank = kHandCharacters.rank[*p]) != 0; ++p) {
-      cards |= std::uint64_t{1} << (ace - rank);
-      ++count;
-    }
+    const unsigned is_rank = code < HandCharacters::kSuit;
+    const int suit_ace = 13 * static_cast<int>(code & 3) + 14;
+    const int keep = -static_cast<int>(is_rank);  // all ones for a rank
+    ace = (ace & keep) | (suit_ace & ~keep);
+    rank_without_suit |= static_cast<int>(is_rank) & (ace >> 6);
+    const std::uint64_t card = std::uint64_t{1} << ((ace - static_cast<int>(code)) & 63);
+    cards |= card & (std::uint64_t{0} - is_rank);
+    count += static_cast<int>(is_rank);
   }
+  if (rank_without_suit) return false;
   if (hand < 4) {
     held[hand] = cards;
     named[hand] = count;

@@ -5,8 +5,13 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <random>
+#include <string>
+#include <string_view>
 #include <vector>
+
+#include "ascii.h"
 
 namespace dravenor {
 namespace {
@@ -52,6 +57,8 @@ TEST(Deal, InvalidDealsAreRefused) {
       "S9HA6DAJ5CAKQT762,SAKQ865H9D8743C53,SJ72HKQJ872DKQT9C,ST43HT543D62CJ984,SA",  // a fifth hand
       "S9HA6DAJ5CAKQ1062,SAKQ865H9D8743C53,SJ72HKQJ872DKQT9C",  // "10" for the ten
       "S9HA6DAJ5CAKQT762,SAKQ865H9D8743C53,SJ72HKQJ872DKQT9C,ST43HT543D62CJ984X",  // a stray letter
+      "S9HA6DAJ5CAKQT762,9SAKQ865HD8743C53,SJ72HKQJ872DKQT9C",  // rank before a later hand's suit
+      "S9HA6DAJ5CAKQT762,SAKQ865H9D8743C53,SJ72HKQJ872DKQT9C,ST43HT543D62CJ984,,X",  // after 4
   };
   for (const char* hands : cases) {
     Deal deal;
@@ -59,6 +66,113 @@ TEST(Deal, InvalidDealsAreRefused) {
     EXPECT_FALSE(parse_lin_deal(hands, deal)) << hands;
     EXPECT_EQ(deal.packed[0], 0xAA) << "a refused deal leaves the deal alone: " << hands;
   }
+}
+
+// The hands as the reading is described, card by card, to hold the fast reading to: the hands
+// split at commas, every card looked up in turn.
+std::optional<Deal> deal_card_by_card(std::string_view hands) {
+  std::vector<std::string_view> parts;
+  for (std::size_t from = 0;;) {
+    const std::size_t comma = hands.find(',', from);
+    parts.push_back(hands.substr(from, comma == std::string_view::npos ? comma : comma - from));
+    if (comma == std::string_view::npos) break;
+    from = comma + 1;
+  }
+  for (std::size_t i = 4; i < parts.size(); ++i) {
+    if (!parts[i].empty()) return std::nullopt;
+  }
+  parts.resize(4);
+  constexpr Seat kInOrder[4] = {kSouth, kWest, kNorth, kEast};
+  std::array<int, 52> owner;
+  owner.fill(-1);
+  std::array<int, 4> held{};
+  for (int h = 0; h < 4; ++h) {
+    int suit = -1;
+    for (const char c : parts[h]) {
+      const std::string_view suits = "SHDCshdc", ranks = "AKQJT98765432akqjt98765432";
+      if (suits.find(c) != std::string_view::npos) {
+        suit = static_cast<int>(suits.find(c) % 4);
+      } else if (ranks.find(c) != std::string_view::npos && suit >= 0) {
+        const int card = suit * 13 + static_cast<int>(ranks.find(c) % 13);
+        if (owner[card] >= 0) return std::nullopt;
+        owner[card] = h;
+        ++held[h];
+      } else {
+        return std::nullopt;
+      }
+    }
+  }
+  if (held[0] != 13 || held[1] != 13 || held[2] != 13 || (held[3] != 13 && held[3] != 0)) {
+    return std::nullopt;
+  }
+  Deal deal;
+  for (int card = 0; card < 52; ++card) {
+    deal.set_owner(static_cast<Card>(card), kInOrder[owner[card] < 0 ? 3 : owner[card]]);
+  }
+  return deal;
+}
+
+TEST(Deal, ReadsAsCardByCardWouldOnWrittenAndBrokenHands) {
+  // Shuffled deals written as files write them and otherwise (suits in any order or twice, small
+  // letters, the fourth hand left out), each then broken by a character changed, dropped or
+  // added.
+  std::mt19937 random(29);
+  const std::string alphabet = "SHDCshdcAKQJT98765432akqjt1X, ";
+  int refused = 0;
+  for (int n = 0; n < 4000; ++n) {
+    std::array<Card, 52> cards;
+    for (int c = 0; c < 52; ++c) cards[c] = static_cast<Card>(c);
+    std::shuffle(cards.begin(), cards.end(), random);
+    std::string text;
+    const int hands_written = random() % 3 == 0 ? 3 : 4;
+    for (int h = 0; h < hands_written; ++h) {
+      if (h > 0) text += ',';
+      std::sort(cards.begin() + 13 * h, cards.begin() + 13 * h + 13);
+      int suit = -1;
+      for (int i = 13 * h; i < 13 * h + 13; ++i) {
+        const Card card = cards[i];
+        if (suit_of(card) != suit || random() % 8 == 0) {
+          suit = suit_of(card);
+          text += kSuitLetters[suit];
+        }
+        text += kRankLetters[card % 13];
+      }
+    }
+    if (random() % 4 == 0) {
+      for (char& c : text) c = ascii_lower(c);
+    }
+    if (random() % 4 == 0) text += std::string(random() % 3, ',');
+    const std::optional<Deal> whole = deal_card_by_card(text);
+    ASSERT_TRUE(whole.has_value()) << text;
+    Deal deal;
+    ASSERT_TRUE(parse_lin_deal(text, deal)) << text;
+    ASSERT_EQ(deal, *whole) << text;
+
+    std::string broken = text;
+    const std::size_t at = random() % (broken.size() + 1);
+    const char c = alphabet[random() % alphabet.size()];
+    switch (random() % 3) {
+      case 0:
+        if (at < broken.size()) broken[at] = c;
+        break;
+      case 1:
+        if (at < broken.size()) broken.erase(at, 1);
+        break;
+      default:
+        broken.insert(at, 1, c);
+    }
+    const std::optional<Deal> expected = deal_card_by_card(broken);
+    Deal read;
+    read.packed.fill(0xAA);
+    ASSERT_EQ(parse_lin_deal(broken, read), expected.has_value()) << broken;
+    if (expected) {
+      ASSERT_EQ(read, *expected) << broken;
+    } else {
+      ++refused;
+      ASSERT_EQ(read.packed[0], 0xAA) << broken;
+    }
+  }
+  EXPECT_GT(refused, 1000);  // most changes break a deal
 }
 
 TEST(Deal, Cards) {
