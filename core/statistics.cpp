@@ -329,20 +329,23 @@ class TreeWalk {
 // a thread of their own while the calling thread works out the rest and writes the first and
 // the third tree; each joins the sink's report after the tree before it. A call of an odd strain
 // raises its notice where the walk meets it, so with any such call nothing is begun apart and
-// the notices keep their order. A tree waiting to join is held whole (in memory, or above
-// kMostBoardsTreesApart boards in a temporary file), with the tables of a second walk. The fourth
-// waits in a temporary file, so that it is begun as soon as the second is written; where no such
-// file can be made it waits in memory, and so that one tree waits in memory at a time it is then
-// begun once the second has joined. The HTML and JSON reports so take a tenth less time at
-// 100 000 boards and a sixth less at a million; the text report, whose trees are written
-// quickly, was slower so once its files were read through io_uring, and has no tree writers.
+// the notices keep their order. A tree waiting to join is held whole, with the tables of a second
+// walk. Both wait in temporary files, so that the fourth is begun as soon as the second is
+// written: a run's memory is then that of its boards, and at 100 000 boards a tree's text in
+// memory cost more in fresh pages than a file's page cache does. Where no such file can be made
+// the second waits in memory (above kMostBoardsTreesApart boards it is then not written apart),
+// and so that one tree waits in memory at a time the fourth is begun once the second has
+// joined. The HTML and JSON reports so take a tenth less time at 100 000 boards and a sixth less
+// at a million; the text report, whose trees are written quickly, was slower so once its files
+// were read through io_uring, and has no tree writers.
 class TreesApart {
  public:
   TreesApart(const BoardSet& g_files, FigureSink& sink, CallConverter& convert,
              const BoardSet* shown, const std::vector<std::int32_t>& par)
       : sink_(sink) {
     if (!g_files.odd_strains.empty() || available_cores() < 2) return;
-    second_ = sink.tree_writer();
+    second_ = sink.tree_writer_in_file();
+    if (!second_) second_ = sink.tree_writer();
     if (!second_) return;
     fourth_ = sink.tree_writer_in_file();
     const bool straight_on = fourth_ != nullptr;

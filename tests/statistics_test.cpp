@@ -238,7 +238,7 @@ class Relay : public FigureSink {
 
   int writers = 0;
   int writers_in_file = 0;
-  // Whether the tree that may be begun while another waits is offered.
+  // Whether tree writers whose text waits in a temporary file are offered.
   bool in_file = true;
 
  private:
@@ -247,8 +247,8 @@ class Relay : public FigureSink {
 };
 
 // The report of `g_files` in `format`, its trees written two at a time where `apart` allows,
-// the fourth begun while the second waits where `in_file` allows; how many writers were made,
-// and how many of them waited in a file.
+// their text waiting in temporary files where `in_file` allows; how many writers were made, and
+// how many of them waited in a file.
 std::string rendered(const BoardSet& g_files, ReportFormat format, bool apart, int& writers,
                      bool in_file = true, int* writers_in_file = nullptr) {
   ReportHeading heading;
@@ -298,14 +298,14 @@ TEST(TreesTwoAtATime, WriteWhatOneTreeAtATimeWrites) {
     int in_turn_writers = 0;
     const std::string in_turn = rendered(g_files, format, false, in_turn_writers);
     EXPECT_EQ(in_turn_writers, 0);
-    // The fourth tree begun while the second waits in memory (in a temporary file), and begun
-    // once the second has joined.
-    for (const bool fourth_in_file : {true, false}) {
-      SCOPED_TRACE(fourth_in_file);
+    // Both trees waiting in temporary files, the fourth begun while the second waits; and both
+    // in memory, the fourth begun once the second has joined.
+    for (const bool in_files : {true, false}) {
+      SCOPED_TRACE(in_files);
       int apart_writers = 0;
       int in_file_writers = 0;
       const std::string two_at_a_time =
-          rendered(g_files, format, true, apart_writers, fourth_in_file, &in_file_writers);
+          rendered(g_files, format, true, apart_writers, in_files, &in_file_writers);
       // Compared by where they first differ: the reports are long.
       const auto differ =
           std::mismatch(two_at_a_time.begin(), two_at_a_time.end(), in_turn.begin(), in_turn.end());
@@ -317,7 +317,7 @@ TEST(TreesTwoAtATime, WriteWhatOneTreeAtATimeWrites) {
       EXPECT_EQ(apart_writers, apart ? 2 : 0);
 #ifndef _WIN32
       // Where a temporary file can be made: on Windows none is.
-      EXPECT_EQ(in_file_writers, apart && fourth_in_file ? 1 : 0);
+      EXPECT_EQ(in_file_writers, apart && in_files ? 2 : 0);
 #endif
     }
   }
