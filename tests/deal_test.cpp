@@ -158,8 +158,7 @@ TEST(Deal, ReadsAsCardByCardWouldOnWrittenAndBrokenHands) {
       case 1:
         if (at < broken.size()) broken.erase(at, 1);
         break;
-      default:
-        broken.insert(at, 1, c);
+      default: broken.insert(at, 1, c);
     }
     const std::optional<Deal> expected = deal_card_by_card(broken);
     Deal read;
