@@ -240,10 +240,11 @@ void BoardSet::clear() {
 void BoardSet::expect_files(std::size_t files_total) {
   if (files.read == 0 || files_total <= files.read) return;
   const double per_file = static_cast<double>(boards.size()) / static_cast<double>(files.read);
+  const auto likely = static_cast<std::size_t>(per_file * static_cast<double>(files_total));
   const auto expected = static_cast<std::size_t>(per_file * static_cast<double>(files_total) * 1.1);
   boards.reserve(expected + 16);
   prefer_huge_pages(boards.data(), boards.capacity() * sizeof(CountedBoard));
-  if (!records.boards.empty()) records.expect(expected + 16);
+  if (!records.boards.empty()) records.expect(expected + 16, likely);
 }
 
 const OddStrainOrigin* BoardSet::odd_strain_origin(std::uint32_t index) const {

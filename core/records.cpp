@@ -91,8 +91,32 @@ void RecordList::make_room() {
   if (c < chunks_.size()) return;
   // Raw storage: a record is written where it is added, and nothing before.
   const std::size_t bytes = chunk_size(c) * sizeof(BoardRecord);
-  chunks_.emplace_back(static_cast<BoardRecord*>(::operator new(bytes)));
-  prefer_huge_pages(chunks_.back().get(), bytes);
+  storage_.emplace_back(::operator new(bytes), Free{});
+  chunks_.push_back(static_cast<BoardRecord*>(storage_.back().get()));
+  prefer_huge_pages(chunks_.back(), bytes);
+}
+
+void RecordList::reserve(std::size_t n, std::size_t likely) {
+  if (n == 0) return;
+  const std::size_t first = chunks_.size();
+  const std::size_t last = place(n - 1).first;
+  if (last < first) return;
+  std::size_t records = 0;
+  for (std::size_t c = first; c <= last; ++c) records += chunk_size(c);
+  // Aligned as a huge page is, so that the pages of the records most likely written are whole
+  // huge pages from the first on; only what records are written to is ever touched.
+  constexpr std::size_t kHuge = std::size_t{2} << 20;
+  storage_.emplace_back(::operator new (records * sizeof(BoardRecord), std::align_val_t{kHuge}),
+                        Free{kHuge});
+  auto* at = static_cast<BoardRecord*>(storage_.back().get());
+  for (std::size_t c = first; c <= last; ++c) {
+    chunks_.push_back(at);
+    at += chunk_size(c);
+  }
+  const std::size_t begins = chunk_begin(first);  // the piece's first record
+  if (likely > begins) {
+    prefer_huge_pages(chunks_[first], std::min(likely - begins, records) * sizeof(BoardRecord));
+  }
 }
 
 void RecordList::push_back(const BoardRecord& record) {
@@ -130,9 +154,10 @@ std::uint32_t BoardRecords::name_number(std::string_view name) {
   return number;
 }
 
-void BoardRecords::expect(std::size_t expected) {
+void BoardRecords::expect(std::size_t expected, std::size_t likely) {
   const std::size_t now = boards.size();
   if (now == 0 || expected <= now) return;
+  boards.reserve(expected, likely);
   const auto grow = [&](auto& pool) {
     const double per_board = static_cast<double>(pool.size()) / static_cast<double>(now);
     pool.reserve(static_cast<std::size_t>(per_board * static_cast<double>(expected)) + 64);

@@ -170,9 +170,12 @@ class RecordList {
   RecordList(const RecordList& other) { *this = other; }
   RecordList& operator=(const RecordList& other);
   RecordList(RecordList&& other) noexcept
-      : chunks_(std::move(other.chunks_)), size_(std::exchange(other.size_, 0)) {}
+      : chunks_(std::move(other.chunks_)),
+        storage_(std::move(other.storage_)),
+        size_(std::exchange(other.size_, 0)) {}
   RecordList& operator=(RecordList&& other) noexcept {
     chunks_ = std::move(other.chunks_);
+    storage_ = std::move(other.storage_);
     size_ = std::exchange(other.size_, 0);
     return *this;
   }
@@ -193,8 +196,8 @@ class RecordList {
       const auto [to_chunk, to_at] = place(size_);
       const std::size_t n = std::min(
           {other.size_ - i, chunk_size(from_chunk) - from_at, chunk_size(to_chunk) - to_at});
-      BoardRecord* const to = chunks_[to_chunk].get() + to_at;
-      std::memcpy(static_cast<void*>(to), other.chunks_[from_chunk].get() + from_at,
+      BoardRecord* const to = chunks_[to_chunk] + to_at;
+      std::memcpy(static_cast<void*>(to), other.chunks_[from_chunk] + from_at,
                   n * sizeof(BoardRecord));
       for (std::size_t k = 0; k < n; ++k) fix(to[k]);
       size_ += n;
@@ -203,6 +206,10 @@ class RecordList {
   }
   // Keeps the records before `n`, or adds empty ones up to it.
   void resize(std::size_t n);
+  // Makes the chunks for the records up to `n` now, one after another in a single piece of
+  // memory, so that the records a run will most likely hold, the first `likely`, lie in huge
+  // pages where the system gives them (prefer_huge_pages) however the chunks fall.
+  void reserve(std::size_t n, std::size_t likely);
   // Empties the list, keeping its chunks for the records to come.
   void clear() { size_ = 0; }
 
@@ -233,6 +240,12 @@ class RecordList {
     return c < kGrowing ? kFirst << c : kLargest;
   }
 
+  // The first record of chunk `c`.
+  static constexpr std::size_t chunk_begin(std::size_t c) {
+    return c < kGrowing ? kFirst * ((std::size_t{1} << c) - 1)
+                        : kInGrowing + (c - kGrowing) * kLargest;
+  }
+
   // The chunk record `i` is in, and its place there.
   static std::pair<std::size_t, std::size_t> place(std::size_t i) {
     if (i < kInGrowing) {
@@ -245,15 +258,24 @@ class RecordList {
 
   BoardRecord* slot(std::size_t i) {
     const auto [c, at] = place(i);
-    return chunks_[c].get() + at;
+    return chunks_[c] + at;
   }
   // The chunk for record size_, made where it is not yet.
   void make_room();
 
+  // A piece of raw memory that holds chunks, given with the alignment `align`.
   struct Free {
-    void operator()(BoardRecord* p) const { ::operator delete(p); }
+    std::size_t align = 0;
+    void operator()(void* p) const {
+      if (align) {
+        ::operator delete (p, std::align_val_t{align});
+      } else {
+        ::operator delete(p);
+      }
+    }
   };
-  std::vector<std::unique_ptr<BoardRecord, Free>> chunks_;
+  std::vector<BoardRecord*> chunks_;
+  std::vector<std::unique_ptr<void, Free>> storage_;
   std::size_t size_ = 0;
 };
 
@@ -301,8 +323,10 @@ struct BoardRecords {
   // thread's part is emptied so from file to file). A new member is emptied here too.
   void clear();
   // Makes room for about `boards` records and what comes with them, judging by those held now,
-  // so that the pools do not grow by doubling (which holds twice their size for a moment).
-  void expect(std::size_t boards);
+  // so that the pools do not grow by doubling (which holds twice their size for a moment); the
+  // first `likely` records, those the run will most likely hold, in huge pages where the system
+  // gives them.
+  void expect(std::size_t boards, std::size_t likely);
 
   // The number of `name` in `names`, adding it when it is new.
   std::uint32_t name_number(std::string_view name);

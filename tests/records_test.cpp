@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
@@ -64,6 +65,34 @@ TEST(RecordList, KeepsEveryRecordWhereItWasAdded) {
   moved.resize(262130);
   EXPECT_EQ(moved[262129].board, 0u);
   EXPECT_EQ(moved[262129].room, -1);
+}
+
+TEST(RecordList, ReservedChunksLieInOnePieceAndHoldRecordsAsGrownOnesDo) {
+  // Reserved from an empty list, from inside a small chunk and from a chunk's first record; up to
+  // a growing chunk, and past the growing chunks; filled beyond what was reserved.
+  for (const std::size_t before : {std::size_t{0}, std::size_t{5}, std::size_t{240}}) {
+    for (const std::size_t reserved : {std::size_t{1}, std::size_t{100008}, std::size_t{400000}}) {
+      SCOPED_TRACE(testing::Message() << before << " then " << reserved);
+      RecordList list;
+      for (std::size_t i = 0; i < before; ++i) list.push_back(numbered(i));
+      list.reserve(reserved, reserved * 9 / 10);
+      const std::size_t total = std::max(before, reserved) + 70000;
+      std::vector<const BoardRecord*> where;
+      for (std::size_t i = before; i < total; ++i) {
+        list.push_back(numbered(i));
+        where.push_back(&list[i]);
+      }
+      expect_numbered(list, total);
+      for (std::size_t i = before; i < total; ++i) ASSERT_EQ(where[i - before], &list[i]) << i;
+      // The chunks made by the reserve follow one another in memory, from the first record the
+      // list had no chunk for to the last reserved.
+      std::size_t from = 0;
+      while (from < before) from = 2 * from + 16;
+      for (std::size_t i = from; i + 1 < reserved; ++i) ASSERT_EQ(&list[i + 1], &list[i] + 1) << i;
+      const RecordList copy = list;
+      expect_numbered(copy, total);
+    }
+  }
 }
 
 TEST(RecordList, AppendsAnotherListAcrossTheChunksOfBoth) {
