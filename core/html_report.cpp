@@ -1353,11 +1353,12 @@ void HtmlReport::write_island() {
   }
   out += "],\n\"b\":[";
   // The rows of the boards from `split` on are written on a second thread meanwhile, into a text
-  // that waits as a tree written apart does: in memory up to kMostBoardsTreesApart boards, above
-  // that in a temporary file (or, where there is none, not apart at all).
+  // that waits as a tree written apart does: in a temporary file, or where there is none in
+  // memory up to kMostBoardsTreesApart boards (above that not apart at all).
   std::unique_ptr<TreeText> second_text;
   if (shown_count >= kLeastBoardsShared && available_cores() >= 2) {
-    second_text = waiting_text(g_files_.boards.size());
+    second_text = waiting_file_text();
+    if (!second_text) second_text = waiting_text(g_files_.boards.size());
   }
   const std::size_t split = second_text ? shown_.size() / 2 : shown_.size();
   const auto rows = [&](std::size_t from, std::size_t to, ReportOutput& output) {
