@@ -336,8 +336,54 @@ void append_csv_row(std::string& out, const BoardRecords& records, std::uint32_t
   out += "\r\n";
 }
 
+// The PBN games' text, put together in a buffer of its own and appended to the export's text a
+// couple of kilobytes at a time: a game is some forty pieces, and each appended to a string on
+// its own cost more than copying it. What is written is in the text once flushed.
+class PbnText {
+ public:
+  explicit PbnText(std::string& out) : out_(out) {}
+  PbnText(const PbnText&) = delete;
+  PbnText& operator=(const PbnText&) = delete;
+
+  PbnText& operator+=(std::string_view piece) {
+    append(piece.data(), piece.size());
+    return *this;
+  }
+  PbnText& operator+=(char c) {
+    if (n_ == kRoom) flush();
+    buffer_[n_++] = c;
+    return *this;
+  }
+  void append(const char* piece, std::size_t size) {
+    if (size > kRoom - n_) {
+      flush();
+      if (size > kRoom) {
+        out_.append(piece, size);
+        return;
+      }
+    }
+    std::memcpy(buffer_ + n_, piece, size);
+    n_ += size;
+  }
+  // The export's text, with everything written so far.
+  std::string& text() {
+    flush();
+    return out_;
+  }
+  void flush() {
+    out_.append(buffer_, n_);
+    n_ = 0;
+  }
+
+ private:
+  static constexpr std::size_t kRoom = 2048;
+  std::string& out_;
+  std::size_t n_ = 0;
+  char buffer_[kRoom];
+};
+
 // A PBN tag: its value quoted, a quote or a backslash in it escaped with a backslash.
-void append_tag(std::string& out, std::string_view tag, std::string_view value) {
+void append_tag(PbnText& out, std::string_view tag, std::string_view value) {
   const auto plain = [](char c) { return c != '"' && c != '\\'; };
   if (tag.size() + value.size() <= 200 && std::all_of(value.begin(), value.end(), plain)) {
     // Put together whole and appended once.
@@ -367,7 +413,7 @@ void append_tag(std::string& out, std::string_view tag, std::string_view value) 
 }
 
 // The same for a text from a file, taken as as_utf8 takes it.
-void append_text_tag(std::string& out, std::string_view tag, std::string_view value) {
+void append_text_tag(PbnText& out, std::string_view tag, std::string_view value) {
   if (is_valid_utf8(value)) return append_tag(out, tag, value);
   append_tag(out, tag, as_utf8(value));
 }
@@ -402,7 +448,7 @@ std::size_t pbn_contract(const TableResult& result, char* text) {
   return n;
 }
 
-void append_auction(std::string& out, const BoardRecords& records, std::uint32_t index) {
+void append_auction(PbnText& out, const BoardRecords& records, std::uint32_t index) {
   const BoardRecord& r = records.boards[index];
   append_tag(out, "Auction", seat_letter(r.dealer));
   const std::string_view calls = records.auction(r);
@@ -432,7 +478,7 @@ void append_auction(std::string& out, const BoardRecords& records, std::uint32_t
 
 // The play, a trick a line, each line's cards in the seats' order from the opening leader;
 // a trick whose cards do not come from four hands ends it.
-void append_play(std::string& out, const BoardRecords& records, const BoardRecord& r,
+void append_play(PbnText& out, const BoardRecords& records, const BoardRecord& r,
                  std::uint32_t index) {
   const Seat leader = (r.result.declarer + 1) % 4;
   append_tag(out, "Play", seat_letter(leader));
@@ -477,7 +523,7 @@ void append_play(std::string& out, const BoardRecords& records, const BoardRecor
 // The double-dummy tags of PBN: DoubleDummyTricks, the tricks as a hexadecimal digit each, by
 // declarer North, South, East, West and within each no trump, spades, hearts, diamonds, clubs;
 // OptimumScore, the par from North-South's side.
-void append_dd_tags(std::string& out, const BoardDd& dd, const DdResults& results) {
+void append_dd_tags(PbnText& out, const BoardDd& dd, const DdResults& results) {
   if (dd.table != BoardDd::kNoTable) {
     static constexpr Seat kOrder[4] = {kNorth, kSouth, kEast, kWest};
     static constexpr int kStrains[5] = {4, 0, 1, 2, 3};
@@ -493,7 +539,7 @@ void append_dd_tags(std::string& out, const BoardDd& dd, const DdResults& result
   if (dd.has_par) append_tag(out, "OptimumScore", "NS " + std::to_string(dd.par_ns));
 }
 
-void append_pbn_game(std::string& out, const BoardRecords& records, std::uint32_t index,
+void append_pbn_game(PbnText& out, const BoardRecords& records, std::uint32_t index,
                      const DdResults* dd = nullptr) {
   const BoardRecord& r = records.boards[index];
   out += "\r\n";
@@ -515,7 +561,7 @@ void append_pbn_game(std::string& out, const BoardRecords& records, std::uint32_
   if (r.deal_valid()) {
     // A deal's text holds neither quotes nor backslashes.
     out += "[Deal \"";
-    append_pbn_deal(out, r.deal, has_dealer ? r.dealer : kNorth);
+    append_pbn_deal(out.text(), r.deal, has_dealer ? r.dealer : kNorth);
     out += "\"]\r\n";
   } else {
     append_tag(out, "Deal", "?");
@@ -559,13 +605,13 @@ BoardExport::BoardExport(ExportFormat format, OutputFile& out, bool double_dummy
 
 void append_export(ExportFormat format, const BoardRecords& records, std::string& out) {
   const auto n = static_cast<std::uint32_t>(records.boards.size());
-  for (std::uint32_t index = 0; index < n; ++index) {
-    if (format == ExportFormat::kPbn) {
-      append_pbn_game(out, records, index);
-    } else {
-      append_csv_row(out, records, index);
-    }
+  if (format == ExportFormat::kPbn) {
+    PbnText pbn(out);
+    for (std::uint32_t index = 0; index < n; ++index) append_pbn_game(pbn, records, index);
+    pbn.flush();
+    return;
   }
+  for (std::uint32_t index = 0; index < n; ++index) append_csv_row(out, records, index);
 }
 
 void BoardExport::add(const BoardRecords& records, const DdResults* dd) {
@@ -582,7 +628,9 @@ void BoardExport::add(const BoardRecords& records, const DdResults* dd) {
   std::string text;
   for (std::uint32_t index = 0; index < n; ++index) {
     if (format_ == ExportFormat::kPbn) {
-      append_pbn_game(text, records, index, dd);
+      PbnText pbn(text);
+      append_pbn_game(pbn, records, index, dd);
+      pbn.flush();
     } else {
       append_csv_row(text, records, index, dd ? &dd->boards[index] : &kNone);
     }

@@ -250,6 +250,17 @@ void write_damaged_pairs(const fs::path& folder, std::uint64_t seed) {
   names.board(1) = replaced(names.board(1), R"(\|sv\|.)", "|sv|z");
   names.board(2) = replaced(names.board(2), R"(\|sv\|.)", "|sv|-");
   names.board(3) = replaced(names.board(3), R"(\|sv\|.)", "|sv|0");
+  {
+    // Explanations longer than any piece the export puts together at once, with quotes in them
+    // and without.
+    std::string plain, quoted;
+    for (int i = 0; i < 400; ++i) {
+      plain += "a long one, ";
+      quoted += "a \"long\" one, ";
+    }
+    names.board(2) = replaced(names.board(2), R"(\|mb\|p\|)", ("|mb|p|an|" + quoted + "|").c_str());
+    names.board(3) = replaced(names.board(3), R"(\|mb\|p\|)", ("|mb|p|an|" + plain + "|").c_str());
+  }
   names.board(4) = replaced(names.board(4), R"(^qx\|o)", "qx|o00");     // leading zeros kept
   names.board(5) = replaced_all(names.board(5), R"(\|mb\|[^|]*)", "");  // no calls
   set_item(names.lines, "mp", 10, "30");                                // ... and among the swings
