@@ -75,10 +75,11 @@ class ReportOutput {
   const TextSink& sink_;
 };
 
-// The HTML and JSON reports write their trees apart (FigureSink::tree_writer), the tree that
-// waits to join held in memory up to this many boards: at 100 000 boards that took a tenth off
-// their time for 4.5 MB more, but a tree waiting whole in memory would take them past a quarter
-// of a million-board folder's size. Above it the waiting tree is kept in a temporary file.
+// The HTML and JSON reports write their trees apart (FigureSink::tree_writer), each tree that
+// waits to join in a temporary file (tree_writer_in_file). Where none can be made it is held in
+// memory up to this many boards: at 100 000 boards that took a tenth off their time for 4.5 MB
+// more, but a tree waiting whole in memory would take them past a quarter of a million-board
+// folder's size. Above it the tree is then not written apart.
 inline constexpr std::size_t kMostBoardsTreesApart = 300000;
 
 // A tree's text that could not be read back from its temporary file.
