@@ -385,19 +385,6 @@ class PbnText {
 // A PBN tag: its value quoted, a quote or a backslash in it escaped with a backslash.
 void append_tag(PbnText& out, std::string_view tag, std::string_view value) {
   const auto plain = [](char c) { return c != '"' && c != '\\'; };
-  if (tag.size() + value.size() <= 200 && std::all_of(value.begin(), value.end(), plain)) {
-    // Put together whole and appended once.
-    char text[200 + 7];
-    char* p = text;
-    *p++ = '[';
-    p = std::copy(tag.begin(), tag.end(), p);
-    *p++ = ' ';
-    *p++ = '"';
-    p = std::copy(value.begin(), value.end(), p);
-    std::memcpy(p, "\"]\r\n", 4);
-    out.append(text, static_cast<std::size_t>(p + 4 - text));
-    return;
-  }
   out += '[';
   out += tag;
   out += " \"";
@@ -405,7 +392,7 @@ void append_tag(PbnText& out, std::string_view tag, std::string_view value) {
     out += value;
   } else {
     for (const char c : value) {
-      if (c == '"' || c == '\\') out += '\\';
+      if (!plain(c)) out += '\\';
       out += c;
     }
   }
