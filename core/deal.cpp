@@ -252,8 +252,20 @@ bool balanced_shape(const std::array<std::uint8_t, 4>& l) {
 struct SeatFactTable {
   std::uint32_t points[13][256];
   std::uint64_t lengths[13][256];
+  // Whether a seat's sixteen bits of lengths are a balanced shape, a bit each.
+  std::uint64_t balanced[(1 << 16) / 64];
 
-  SeatFactTable() : points{}, lengths{} {
+  SeatFactTable() : points{}, lengths{}, balanced{} {
+    // A balanced shape's suits hold two to five cards each.
+    for (std::uint32_t n = 0; n < 256; ++n) {
+      std::array<std::uint8_t, 4> l;
+      std::uint32_t shape = 0;
+      for (int suit = 0; suit < 4; ++suit) {
+        l[suit] = static_cast<std::uint8_t>(2 + ((n >> (2 * suit)) & 3));
+        shape |= std::uint32_t{l[suit]} << (4 * suit);
+      }
+      if (balanced_shape(l)) balanced[shape / 64] |= std::uint64_t{1} << (shape % 64);
+    }
     for (int byte = 0; byte < 13; ++byte) {
       for (int value = 0; value < 256; ++value) {
         for (int j = 0; j < 4; ++j) {
@@ -280,18 +292,20 @@ const SeatFactTable& seat_fact_table() {
 namespace {
 
 // The facts of `seat`'s hand from the sums of a deal's bytes in the SeatFactTable.
-HandFacts facts_of(std::uint32_t points, std::uint64_t lengths, int seat) {
+HandFacts facts_of(const SeatFactTable& table, std::uint32_t points, std::uint64_t lengths,
+                   int seat) {
   HandFacts f;
   f.hcp = static_cast<std::uint8_t>(points >> (8 * seat));
+  const auto shape = static_cast<std::uint32_t>((lengths >> (16 * seat)) & 0xFFFF);
   for (int suit = 0; suit < 4; ++suit) {
-    f.lengths[suit] = static_cast<std::uint8_t>((lengths >> (16 * seat + 4 * suit)) & 0xF);
+    f.lengths[suit] = static_cast<std::uint8_t>((shape >> (4 * suit)) & 0xF);
   }
-  f.balanced = balanced_shape(f.lengths);
+  f.balanced = (table.balanced[shape / 64] >> (shape % 64)) & 1;
   return f;
 }
 
-void sum_facts(const Deal& deal, std::uint32_t& points, std::uint64_t& lengths) {
-  const SeatFactTable& table = seat_fact_table();
+void sum_facts(const SeatFactTable& table, const Deal& deal, std::uint32_t& points,
+               std::uint64_t& lengths) {
   points = 0;
   lengths = 0;
   for (int byte = 0; byte < 13; ++byte) {
@@ -303,18 +317,20 @@ void sum_facts(const Deal& deal, std::uint32_t& points, std::uint64_t& lengths) 
 }  // namespace
 
 std::array<HandFacts, 4> seat_facts(const Deal& deal) {
+  const SeatFactTable& table = seat_fact_table();
   std::uint32_t points;
   std::uint64_t lengths;
-  sum_facts(deal, points, lengths);
-  return {facts_of(points, lengths, 0), facts_of(points, lengths, 1), facts_of(points, lengths, 2),
-          facts_of(points, lengths, 3)};
+  sum_facts(table, deal, points, lengths);
+  return {facts_of(table, points, lengths, 0), facts_of(table, points, lengths, 1),
+          facts_of(table, points, lengths, 2), facts_of(table, points, lengths, 3)};
 }
 
 HandFacts hand_facts(const Deal& deal, Seat seat) {
+  const SeatFactTable& table = seat_fact_table();
   std::uint32_t points;
   std::uint64_t lengths;
-  sum_facts(deal, points, lengths);
-  return facts_of(points, lengths, seat & 3);
+  sum_facts(table, deal, points, lengths);
+  return facts_of(table, points, lengths, seat & 3);
 }
 
 std::array<std::uint8_t, 4> high_card_points(const Deal& deal) {

@@ -623,7 +623,12 @@ class StdioOutput : public OutputFile {
         path_(std::move(path)),
         in_place_(in_place),
         finish_(std::move(finish)),
-        discard_(std::move(discard)) {}
+        discard_(std::move(discard)) {
+    // The export comes a file's text at a time, some KiB: with the C library's buffer of a page
+    // or so, each file's text cost a system call or two.
+    // (The C library takes the size only with the buffer.)
+    std::setvbuf(f_, buffer_.get(), _IOFBF, kBufferBytes);
+  }
 
   ~StdioOutput() override {
     if (!f_) return;
@@ -656,10 +661,13 @@ class StdioOutput : public OutputFile {
   }
 
  private:
+  static constexpr std::size_t kBufferBytes = 1 << 18;
 #ifdef __linux__
   static constexpr std::size_t kSendEvery = 1 << 20;
   std::size_t unsent_ = 0;  // written since the disk was last asked to take the text
 #endif
+  // Outlives every use of the file, which is closed before the members go.
+  std::unique_ptr<char[]> buffer_{new char[kBufferBytes]};
   std::FILE* f_;
   std::string path_;
   bool in_place_;

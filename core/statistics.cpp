@@ -256,7 +256,10 @@ class TreeWalk {
     // node's rows stay valid while its children are walked.
     if (g_files_) {
       RowBoards& rows = rows_[k];
-      rows = RowBoards();
+      // A tally no board was added to is all zeros, so only the others need clearing.
+      for (HandTally& hands : rows.hands) {
+        if (hands.boards != 0) hands = HandTally();
+      }
       std::vector<std::uint32_t>& by_row = by_row_[k];
       std::uint32_t start[kNumCalls + 1] = {};
       for (int i = 0; i < kNumCalls; ++i) {

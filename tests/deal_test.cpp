@@ -257,6 +257,21 @@ TEST(Deal, BalancedShapes) {
   EXPECT_FALSE(with_lengths({5, 4, 2, 2}));
   EXPECT_FALSE(with_lengths({6, 3, 2, 2}));
   EXPECT_FALSE(with_lengths({5, 4, 3, 1}));
+  // Every shape of thirteen cards: balanced exactly when, longest suit first, it reads 4-3-3-3,
+  // 4-4-3-2 or 5-3-3-2.
+  for (int s = 0; s <= 13; ++s) {
+    for (int h = 0; s + h <= 13; ++h) {
+      for (int d = 0; s + h + d <= 13; ++d) {
+        std::array<int, 4> lengths = {s, h, d, 13 - s - h - d};
+        const bool balanced = with_lengths(lengths);
+        std::sort(lengths.rbegin(), lengths.rend());
+        const bool expected = lengths == std::array<int, 4>{4, 3, 3, 3} ||
+                              lengths == std::array<int, 4>{4, 4, 3, 2} ||
+                              lengths == std::array<int, 4>{5, 3, 3, 2};
+        EXPECT_EQ(balanced, expected) << s << "-" << h << "-" << d << "-" << 13 - s - h - d;
+      }
+    }
+  }
 }
 
 }  // namespace
