@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <future>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -851,19 +853,22 @@ void append_running_total(std::string& out,
 constexpr std::size_t kMostFilesShown = 200;
 constexpr std::size_t kMostPartnersShown = 15;
 
-// A text for the data island: a JSON string whose '<', '>' and '&' are written as escapes, so
-// that the island's element holds it as plain text.
-void append_island_string(std::string& out, std::string_view text) {
-  // Most texts are plain ASCII that needs no escape at all.
-  bool plain = true;
+// Whether `text` goes into the data island as it is, between quotes: most texts are plain ASCII
+// that needs no escape at all.
+bool island_plain(std::string_view text) {
   for (const char c : text) {
     const auto u = static_cast<unsigned char>(c);
     if (u < 0x20 || u >= 0x7F || c == '"' || c == '\\' || c == '<' || c == '>' || c == '&') {
-      plain = false;
-      break;
+      return false;
     }
   }
-  if (plain) {
+  return true;
+}
+
+// A text for the data island: a JSON string whose '<', '>' and '&' are written as escapes, so
+// that the island's element holds it as plain text.
+void append_island_string(std::string& out, std::string_view text) {
+  if (island_plain(text)) {
     out += '"';
     out += text;
     out += '"';
@@ -881,16 +886,61 @@ void append_island_string(std::string& out, std::string_view text) {
   }
 }
 
+// A text of a row of the island, ready to be written: plain, to be put between quotes, or
+// written by append_island_string into `quoted`.
+struct IslandText {
+  std::string_view text;
+  bool plain = true;
+  std::string quoted;
+
+  explicit IslandText(std::string_view t) : text(t), plain(island_plain(t)) {
+    if (!plain) {
+      append_island_string(quoted, t);
+      text = quoted;
+    }
+  }
+  IslandText(const IslandText&) = delete;
+  IslandText& operator=(const IslandText&) = delete;
+  // The most it takes written.
+  std::size_t size() const { return text.size() + 2; }
+  char* put(char* p) const {
+    if (plain) *p++ = '"';
+    std::memcpy(p, text.data(), text.size());
+    p += text.size();
+    if (plain) *p++ = '"';
+    return p;
+  }
+};
+
+// A row of the island is written at once into room made for it at the end of the text: some forty
+// pieces appended one by one each cost more than their bytes.
+char* put_text(char* p, std::string_view text) {
+  std::memcpy(p, text.data(), text.size());
+  return p + text.size();
+}
+
+// The contract as TableResult::contract_text gives it.
+char* put_contract(char* p, const TableResult& result) {
+  if (result.kind == TableResult::Kind::kPassedOut) return put_text(p, "Pass");
+  if (result.kind != TableResult::Kind::kContract) return p;
+  *p++ = static_cast<char>('0' + result.level);
+  *p++ = result.strain;
+  if (result.doubled >= 1) *p++ = 'X';
+  if (result.doubled == 2) *p++ = 'X';
+  return p;
+}
+
 // A record's calls for the island: a letter a call (a to z for the calls 0 to 25, A to L for 26
-// to 37), an alerted one followed by '!'.
-void append_island_calls(std::string& out, std::string_view calls) {
-  out += '"';
+// to 37), an alerted one followed by '!'. At most two bytes a call and the quotes.
+char* put_island_calls(char* p, std::string_view calls) {
+  *p++ = '"';
   for (const char c : calls) {
     const int call = static_cast<std::uint8_t>(c) & RecordCall::kIndexMask;
-    out += static_cast<char>(call < 26 ? 'a' + call : 'A' + call - 26);
-    if (static_cast<std::uint8_t>(c) & RecordCall::kAlerted) out += '!';
+    *p++ = static_cast<char>(call < 26 ? 'a' + call : 'A' + call - 26);
+    if (static_cast<std::uint8_t>(c) & RecordCall::kAlerted) *p++ = '!';
   }
-  out += '"';
+  *p++ = '"';
+  return p;
 }
 
 // The island's row of board `i`, its table numbered as `table_of` numbers the tables shown;
@@ -899,58 +949,75 @@ void append_island_board(std::string& out, const BoardRecords& records, std::uin
                          const std::vector<std::uint32_t>& table_of, bool first) {
   static constexpr char kHex[] = "0123456789abcdef";
   const BoardRecord& r = records.boards[i];
-  out += first ? "\n[" : ",\n[";
-  append_int(out, table_of[r.table]);
-  out += ',';
-  append_island_string(out, records.board_number(r));
-  out += ',';
-  append_int(out, r.dealer);
-  out += ',';
-  append_int(out, static_cast<int>(r.vulnerable));
-  out += ",\"";
+  const IslandText board(records.board_number(r));
+  const std::string lead_text = records.lead(i);
+  const IslandText lead(lead_text);
+  const std::string_view calls = records.auction(r);
+  const auto explained = records.explanations_of(i);
+  std::vector<std::unique_ptr<IslandText>> explanations;
+  // The fixed parts: fewer than 64 bytes of separators, eleven numbers of at most 20 bytes, the
+  // deal's 26 digits, a float and two contracts.
+  constexpr std::size_t kFixed = 64 + 11 * 20 + 26 + kMostJsonFloatBytes + 2 * 4;
+  std::size_t most = kFixed + board.size() + lead.size() + 2 * calls.size() + 2;
+  for (const auto& [call, text] : explained) {
+    explanations.push_back(std::make_unique<IslandText>(text));
+    most += 4 + 20 + explanations.back()->size();
+  }
+  const std::size_t at = out.size();
+  out.resize(at + most);
+  char* p = out.data() + at;
+  p = put_text(p, first ? "\n[" : ",\n[");
+  p = put_int(p, table_of[r.table]);
+  *p++ = ',';
+  p = board.put(p);
+  *p++ = ',';
+  p = put_int(p, r.dealer);
+  *p++ = ',';
+  p = put_int(p, static_cast<int>(r.vulnerable));
+  p = put_text(p, ",\"");
   if (r.deal_valid()) {
     for (const std::uint8_t byte : r.deal.packed) {
-      out += kHex[byte >> 4];
-      out += kHex[byte & 0xF];
+      *p++ = kHex[byte >> 4];
+      *p++ = kHex[byte & 0xF];
     }
   }
-  out += "\",";
-  append_island_calls(out, records.auction(r));
-  out += ',';
-  append_int(out, r.player_seat);
-  out += ",\"";
-  out += r.result.contract_text();
-  out += "\",";
-  append_int(out, r.result.is_contract() ? r.result.declarer : -1);
-  out += ',';
-  append_int(out, r.result.tricks);
-  out += ',';
-  append_json_float(out, r.imps);
-  out += ',';
-  append_island_string(out, records.lead(i));
-  const auto explained = records.explanations_of(i);
+  p = put_text(p, "\",");
+  p = put_island_calls(p, calls);
+  *p++ = ',';
+  p = put_int(p, r.player_seat);
+  p = put_text(p, ",\"");
+  p = put_contract(p, r.result);
+  p = put_text(p, "\",");
+  p = put_int(p, r.result.is_contract() ? r.result.declarer : -1);
+  *p++ = ',';
+  p = put_int(p, r.result.tricks);
+  *p++ = ',';
+  p = put_json_float(p, r.imps);
+  *p++ = ',';
+  p = lead.put(p);
   if (r.room >= 0 || !explained.empty()) {
-    out += ',';
-    append_int(out, r.room);
-    out += ",\"";
-    if (r.room >= 0) out += r.other.contract_text();
-    out += "\",";
-    append_int(out, r.room >= 0 && r.other.is_contract() ? r.other.declarer : -1);
-    out += ',';
-    append_int(out, r.room >= 0 ? r.other.tricks : -1);
+    *p++ = ',';
+    p = put_int(p, r.room);
+    p = put_text(p, ",\"");
+    if (r.room >= 0) p = put_contract(p, r.other);
+    p = put_text(p, "\",");
+    p = put_int(p, r.room >= 0 && r.other.is_contract() ? r.other.declarer : -1);
+    *p++ = ',';
+    p = put_int(p, r.room >= 0 ? r.other.tricks : -1);
   }
   if (!explained.empty()) {
-    out += ",{";
+    p = put_text(p, ",{");
     for (std::size_t e = 0; e < explained.size(); ++e) {
-      if (e > 0) out += ',';
-      out += '"';
-      append_int(out, explained[e].first);
-      out += "\":";
-      append_island_string(out, explained[e].second);
+      if (e > 0) *p++ = ',';
+      *p++ = '"';
+      p = put_int(p, explained[e].first);
+      p = put_text(p, "\":");
+      p = explanations[e]->put(p);
     }
-    out += '}';
+    *p++ = '}';
   }
-  out += ']';
+  *p++ = ']';
+  out.resize(static_cast<std::size_t>(p - out.data()));
 }
 
 // The boards' rows of an island are shared with a second thread from this many on: below it
@@ -1327,40 +1394,23 @@ void HtmlReport::write_island() {
     append_island_string(out, records.file_name(files[f]));
     out_.flush_if_full();
   }
-  out += "],\n\"t\":[";
-  for (std::size_t t = 0; t < tables.size(); ++t) {
-    if (t > 0) out += ',';
-    out += '[';
-    const auto& names = records.tables[tables[t]];
-    append_int(out, table_file[t]);
-    for (Seat s = 0; s < 4; ++s) {
-      out += ',';
-      append_island_string(out, records.names[names[s]]);
-    }
-    out += ']';
-    out_.flush_if_full();
-  }
-  out += "],\n\"d\":[";
-  std::int64_t last = 0;
-  bool first = true;
-  for (std::size_t i = 0; i < shown_.size(); ++i) {
-    if (!shown_[i]) continue;
-    if (!first) out += ',';
-    first = false;
-    append_int(out, static_cast<std::int64_t>(i) - last);
-    last = static_cast<std::int64_t>(i);
-    out_.flush_if_full();
-  }
-  out += "],\n\"b\":[";
   // The rows of the boards from `split` on are written on a second thread meanwhile, into a text
   // that waits as a tree written apart does: in a temporary file, or where there is none in
-  // memory up to kMostBoardsTreesApart boards (above that not apart at all).
+  // memory up to kMostBoardsTreesApart boards (above that not apart at all). This thread writes
+  // the lists of files, tables and boards first, so the second is given more of the rows: a
+  // table listed costs about half a row, a board listed a twelfth.
   std::unique_ptr<TreeText> second_text;
   if (shown_count >= kLeastBoardsShared && available_cores() >= 2) {
     second_text = waiting_file_text();
     if (!second_text) second_text = waiting_text(g_files_.boards.size());
   }
-  const std::size_t split = second_text ? shown_.size() / 2 : shown_.size();
+  std::size_t split = shown_.size();
+  if (second_text) {
+    const double lists = tables.size() / 2.0 + shown_count / 12.0;
+    const double own = std::max(0.0, (shown_count - lists) / 2);
+    std::size_t counted = 0;
+    for (split = 0; split < shown_.size() && counted < own; ++split) counted += shown_[split];
+  }
   const auto rows = [&](std::size_t from, std::size_t to, ReportOutput& output) {
     std::string& text = output.text();
     for (std::size_t i = from; i < to; ++i) {
@@ -1374,6 +1424,57 @@ void HtmlReport::write_island() {
     second =
         std::async(std::launch::async, [&] { rows(split, shown_.size(), second_text->out()); });
   }
+  out += "],\n\"t\":[";
+  // Each name's text is made once: a name sits at many tables. The tables and then the boards'
+  // places are written some at a time into room made for them.
+  std::vector<std::unique_ptr<IslandText>> name_texts(records.names.size());
+  constexpr std::size_t kTablesAtOnce = 64;
+  for (std::size_t from = 0; from < tables.size(); from += kTablesAtOnce) {
+    const std::size_t to = std::min(tables.size(), from + kTablesAtOnce);
+    std::size_t most = 0;
+    for (std::size_t t = from; t < to; ++t) {
+      most += 8 + 20;  // the separators and the file's number
+      for (const std::uint32_t n : records.tables[tables[t]]) {
+        if (!name_texts[n]) name_texts[n] = std::make_unique<IslandText>(records.names[n]);
+        most += name_texts[n]->size();
+      }
+    }
+    const std::size_t at = out.size();
+    out.resize(at + most);
+    char* p = out.data() + at;
+    for (std::size_t t = from; t < to; ++t) {
+      if (t > 0) *p++ = ',';
+      *p++ = '[';
+      p = put_int(p, table_file[t]);
+      for (const std::uint32_t n : records.tables[tables[t]]) {
+        *p++ = ',';
+        p = name_texts[n]->put(p);
+      }
+      *p++ = ']';
+    }
+    out.resize(static_cast<std::size_t>(p - out.data()));
+    out_.flush_if_full();
+  }
+  out += "],\n\"d\":[";
+  constexpr std::size_t kPlacesAtOnce = 1024;
+  std::size_t last = 0;
+  bool first = true;
+  for (std::size_t from = 0; from < shown_.size(); from += kPlacesAtOnce) {
+    const std::size_t to = std::min(shown_.size(), from + kPlacesAtOnce);
+    const std::size_t at = out.size();
+    out.resize(at + 21 * (to - from));  // a comma and a number of at most 20 bytes a place
+    char* p = out.data() + at;
+    for (std::size_t i = from; i < to; ++i) {
+      if (!shown_[i]) continue;
+      if (!first) *p++ = ',';
+      first = false;
+      p = put_int(p, static_cast<std::int64_t>(i - last));
+      last = i;
+    }
+    out.resize(static_cast<std::size_t>(p - out.data()));
+    out_.flush_if_full();
+  }
+  out += "],\n\"b\":[";
   rows(0, split, out_);
   if (second.valid()) {
     second.get();

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 #ifdef _WIN32
@@ -11,7 +12,6 @@
 #endif
 
 #include "ascii.h"
-#include "format.h"
 
 namespace dravenor {
 
@@ -204,41 +204,44 @@ void append_json_string(std::string& out, std::string_view text) {
 
 namespace {
 
-// Writes `value` where it needs no search for its shortest digits, and says whether it did: null
-// for a value that is not finite, and the digits of one that is whole and of at most five digits,
-// as std::to_chars writes it too (from 100 000 on the exponent form may be shorter, "1e+05").
-// Most numbers of a report are (the means of a single board).
+// Writes `value` at `p` where it needs no search for its shortest digits, and returns the end, or
+// null where it did not: null for a value that is not finite, and the digits of one that is whole
+// and of at most five digits, as std::to_chars writes it too (from 100 000 on the exponent form
+// may be shorter, "1e+05"). Most numbers of a report are (the means of a single board). At most
+// 12 bytes.
 template <typename Floating>
-bool append_if_plain(std::string& out, Floating value) {
+char* put_if_plain(char* p, Floating value) {
   if (!std::isfinite(value)) {
-    out += "null";
-    return true;
+    std::memcpy(p, "null", 4);
+    return p + 4;
   }
   if (value > -100000 && value < 100000) {
     const int whole = static_cast<int>(value);
     if (static_cast<Floating>(whole) == value && !(whole == 0 && std::signbit(value))) {
-      append_int(out, whole);
-      return true;
+      return std::to_chars(p, p + 12, whole).ptr;
     }
   }
-  return false;
-}
-
-// The shortest decimal of `value` that reads back as it.
-template <typename Floating>
-void append_shortest(std::string& out, Floating value) {
-  if (append_if_plain(out, value)) return;
-  char buf[32];
-  const auto r = std::to_chars(buf, buf + sizeof buf, value);
-  out.append(buf, r.ptr);
+  return nullptr;
 }
 
 }  // namespace
 
-void append_json_float(std::string& out, float value) { append_shortest(out, value); }
+void append_json_float(std::string& out, float value) {
+  char text[kMostJsonFloatBytes];
+  out.append(text, put_json_float(text, value));
+}
+
+char* put_json_float(char* p, float value) {
+  if (char* const end = put_if_plain(p, value)) return end;
+  return std::to_chars(p, p + kMostJsonFloatBytes, value).ptr;
+}
 
 void append_json_double(std::string& out, double value) {
-  if (append_if_plain(out, value)) return;
+  char plain[12];
+  if (char* const end = put_if_plain(plain, value)) {
+    out.append(plain, end);
+    return;
+  }
   // The doubles of a report are means of a few small numbers, the same ones over and over: the
   // digits of those met lately are kept, a thread's own, by the value's bits. No value kept has
   // the bits 0 (+0 is whole).

@@ -4,6 +4,7 @@
 // and puts a name on a terminal or in a window as they can show it.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -51,5 +52,8 @@ void append_json_string(std::string& out, std::string_view text);
 void append_json_float(std::string& out, float value);
 // The same for a double.
 void append_json_double(std::string& out, double value);
+// append_json_float's text written at `p` instead, at most kMostJsonFloatBytes; its end.
+inline constexpr std::size_t kMostJsonFloatBytes = 32;
+char* put_json_float(char* p, float value);
 
 }  // namespace dravenor

@@ -406,6 +406,37 @@ TEST(HtmlReport, FiguresAsPeopleReadThem) {
   }
 }
 
+TEST(HtmlReport, TheIslandHoldsItsTextsWhateverTheyHold) {
+  // An explanation with markup, quotes, a backslash and Latin-1, one of thousands of characters
+  // that each become six, and a lead that names no card.
+  const std::string markup = "<b>15&17</b> \"x\" \\ J\xe4rvi";
+  const std::string long_one = std::string(5000, '<') + "&>";
+  std::string lin = lin_text({{"3NN=", "4", "", "sam,w,n,e", '1', "1N p 3N p p p"}}, "IMP Pairs",
+                             {testing::kSomeDeal});
+  const auto replace = [&lin](const std::string& from, const std::string& to) {
+    const std::size_t at = lin.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    lin.replace(at, from.size(), to);
+  };
+  replace("|mb|1N|", "|mb|1N|an|" + markup + "|");
+  replace("|mb|3N|", "|mb|3N|an|" + long_one + "|");
+  replace("|pc|SA|", "|pc|s<|");
+  MemoryFolder platform;
+  platform.files["a.lin"] = lin;
+  const std::string page = html_report(platform, kSamAlone);
+  const std::size_t start = page.find(kIslandStart) + kIslandStart.size();
+  EXPECT_EQ(page.substr(start, page.find("</pre>", start) - start).find_first_of("<&"),
+            std::string::npos);
+  const nlohmann::json island = island_of(page);
+  ASSERT_EQ(island["b"].size(), 1u);
+  const nlohmann::json& row = island["b"][0];
+  EXPECT_EQ(row[11], "S<");
+  EXPECT_EQ(row[12], -1);  // no room
+  EXPECT_EQ(row[16]["0"].get<std::string>(), as_utf8(markup));
+  EXPECT_EQ(row[16]["2"].get<std::string>(), long_one);
+  EXPECT_EQ(row[5], "eJoJJJ");  // 1N p 3N p p p: calls 4, 35, 14
+}
+
 TEST(HtmlReport, NamesAreOnlyText) {
   const std::pair<std::string, std::string> names[] = {
       {"<script>alert(1)</script>", "&lt;script&gt;alert(1)&lt;/script&gt;"},
