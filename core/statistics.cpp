@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <future>
 #include <unordered_set>
 #include <vector>
@@ -343,8 +344,11 @@ class TreeWalk {
 // were read through io_uring, and has no tree writers.
 class TreesApart {
  public:
+  // `first`, where given, is done on the thread before its trees (and by nobody where none is
+  // begun).
   TreesApart(const BoardSet& g_files, FigureSink& sink, CallConverter& convert,
-             const BoardSet* shown, const std::vector<std::int32_t>& par)
+             const BoardSet* shown, const std::vector<std::int32_t>& par,
+             const std::function<void()>& first)
       : sink_(sink) {
     if (!g_files.odd_strains.empty() || available_cores() < 2) return;
     second_ = sink.tree_writer_in_file();
@@ -356,21 +360,23 @@ class TreesApart {
     if (!fourth_) return;
     second_done_ = second_written_.get_future();
     may_go_on_ = second_joined_.get_future();
-    worker_ = std::async(std::launch::async, [this, &g_files, &convert, shown, &par, straight_on] {
-      TreeWalk walk(g_files.boards, convert, shown, par);
-      try {
-        walk.tree(kTreeOrder[1], *second_);
-      } catch (...) {
-        second_written_.set_exception(std::current_exception());
-        return;
-      }
-      second_written_.set_value();
-      if (!straight_on) {
-        may_go_on_.wait();
-        if (!fourth_wanted_) return;
-      }
-      walk.tree(kTreeOrder[3], *fourth_);
-    });
+    worker_ =
+        std::async(std::launch::async, [this, &g_files, &convert, shown, &par, straight_on, first] {
+          if (first) first();
+          TreeWalk walk(g_files.boards, convert, shown, par);
+          try {
+            walk.tree(kTreeOrder[1], *second_);
+          } catch (...) {
+            second_written_.set_exception(std::current_exception());
+            return;
+          }
+          second_written_.set_value();
+          if (!straight_on) {
+            may_go_on_.wait();
+            if (!fourth_wanted_) return;
+          }
+          walk.tree(kTreeOrder[3], *fourth_);
+        });
   }
   TreesApart(const TreesApart&) = delete;
   TreesApart& operator=(const TreesApart&) = delete;
@@ -431,8 +437,17 @@ void compute_figures(const BoardSet& g_files, FigureSink& sink, Notifier& notice
   // The IMPs against par of every board, where the sink shows the boards and they were analysed.
   const std::vector<std::int32_t> par =
       shown ? imps_against_par(g_files) : std::vector<std::int32_t>();
+  // The breakdowns are worked out on the trees' thread, before its trees, while this one works
+  // out the summary, the swings and the openings' tallies: at a million boards they were a
+  // third of what this thread did before its first tree.
+  std::packaged_task<Breakdowns()> breakdowns_task(
+      [&g_files, partner_named] { return compute_breakdowns(g_files, partner_named); });
+  std::future<Breakdowns> breakdowns = breakdowns_task.get_future();
+  const std::function<void()> breakdowns_first = [&breakdowns_task] { breakdowns_task(); };
   // Begun before anything else, so that the second tree is written while the rest is worked out.
-  TreesApart apart(g_files, sink, convert, shown, par);
+  TreesApart apart(g_files, sink, convert, shown, par,
+                   shown ? breakdowns_first : std::function<void()>());
+  if (shown && !apart.begun()) breakdowns_task();
   {
     for (const InvalidDeal& d : g_files.invalid_deals) {
       notices.notice_at(g_files.invalid_deal_files[d.file], d.number, kInvalidDealText,
@@ -445,11 +460,9 @@ void compute_figures(const BoardSet& g_files, FigureSink& sink, Notifier& notice
   for (const CountedBoard& b : g_files.boards) tally_declarer(b, summary);
   sink.summary(summary);
   if (shown && !g_files.dd.empty()) sink.double_dummy(compute_dd_summary(g_files));
-  if (shown) {
-    sink.swings(compute_swings(g_files));
-    sink.breakdowns(compute_breakdowns(g_files, partner_named));
-  }
+  if (shown) sink.swings(compute_swings(g_files));
 
+  // The openings are tallied while the breakdowns are worked out.
   OpeningTallies openings;
   openings.par = !par.empty();
   for (std::size_t i = 0; i < g_files.boards.size(); ++i) {
@@ -467,6 +480,7 @@ void compute_figures(const BoardSet& g_files, FigureSink& sink, Notifier& notice
           first_of_both(openings.partner.boards[i], openings.player.boards[i]);
     }
   }
+  if (shown) sink.breakdowns(breakdowns.get());
   sink.openings(openings);
 
   {
