@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 
 #include "ascii.h"
@@ -232,9 +233,65 @@ ExportFormat export_format_for_path(std::string_view path) {
 
 namespace {
 
+// The export's text, put together in a buffer of its own and appended to the text a couple of
+// kilobytes at a time: a PBN game is some forty pieces and a CSV row some thirty, and each
+// appended to a string on its own cost more than copying it. What is written is in the text once
+// flushed.
+class ExportText {
+ public:
+  // The most room() gives.
+  static constexpr std::size_t kRoom = 2048;
+
+  explicit ExportText(std::string& out) : out_(out) {}
+  ExportText(const ExportText&) = delete;
+  ExportText& operator=(const ExportText&) = delete;
+
+  ExportText& operator+=(std::string_view piece) {
+    append(piece.data(), piece.size());
+    return *this;
+  }
+  ExportText& operator+=(char c) {
+    if (n_ == kRoom) flush();
+    buffer_[n_++] = c;
+    return *this;
+  }
+  void append(const char* piece, std::size_t size) {
+    if (size > kRoom - n_) {
+      flush();
+      if (size > kRoom) {
+        out_.append(piece, size);
+        return;
+      }
+    }
+    std::memcpy(buffer_ + n_, piece, size);
+    n_ += size;
+  }
+  // Where `most` bytes (at most kRoom) may be written; wrote() then says where they end.
+  char* room(std::size_t most) {
+    if (most > kRoom - n_) flush();
+    return buffer_ + n_;
+  }
+  void wrote(const char* end) { n_ = static_cast<std::size_t>(end - buffer_); }
+  // The export's text, with everything written so far.
+  std::string& text() {
+    flush();
+    return out_;
+  }
+  void flush() {
+    out_.append(buffer_, n_);
+    n_ = 0;
+  }
+
+ private:
+  std::string& out_;
+  std::size_t n_ = 0;
+  char buffer_[kRoom];
+};
+
 // A text as a CSV field: quoted, with its quotes doubled, when it holds a comma, a quote or a
 // line end.
-void append_csv_text(std::string& out, std::string_view text) {
+template <typename Text>
+void append_csv_text(Text& out, std::string_view text) {
   const auto special = [](char c) { return c == ',' || c == '"' || c == '\r' || c == '\n'; };
   if (std::none_of(text.begin(), text.end(), special)) {
     out += text;
@@ -271,7 +328,7 @@ void append_csv_header(std::string& out, bool double_dummy) {
 // Writes the columns of board_columns as a CSV row's fields.
 class CsvColumns {
  public:
-  explicit CsvColumns(std::string& out) : out_(out) {}
+  explicit CsvColumns(ExportText& out) : out_(out) {}
 
   void empty() { separate(); }
   void text(std::string_view text) {
@@ -291,24 +348,37 @@ class CsvColumns {
   void file_name(std::string_view text) { file_text(text); }
   void integer(std::int64_t n) {
     separate();
-    append_int(out_, n);
+    out_.wrote(put_int(out_.room(20), n));
   }
   void board(std::string_view digits) {
     separate();
     if (digits.size() > 9) return append_csv_text(out_, digits);
     out_ += digits;
   }
+  // The shortest form that reads back, nothing when not finite.
   void real(float value) {
     separate();
-    append_float(out_, value);
+    if (std::isfinite(value)) out_.wrote(put_json_float(out_.room(kMostJsonFloatBytes), value));
   }
   void deal(const Deal& deal) {
     separate();
-    append_pbn_deal(out_, deal);
+    out_.wrote(put_pbn_deal(out_.room(kMostPbnDealBytes), deal));
   }
+  // As append_auction_names writes them.
   void auction(std::string_view calls) {
     separate();
-    append_auction_names(out_, calls);
+    bool first = true;
+    for (const char c : calls) {
+      const auto call = static_cast<std::uint8_t>(c);
+      const std::string_view name = call_name(call & RecordCall::kIndexMask);
+      char* p = out_.room(name.size() + 2);
+      if (!first) *p++ = ' ';
+      first = false;
+      std::memcpy(p, name.data(), name.size());
+      p += name.size();
+      if (call & RecordCall::kAlerted) *p++ = '!';
+      out_.wrote(p);
+    }
   }
 
  private:
@@ -316,12 +386,12 @@ class CsvColumns {
     if (!first_) out_ += ',';
     first_ = false;
   }
-  std::string& out_;
+  ExportText& out_;
   bool first_ = true;
 };
 
 // The row of record `index`; with `dd`, its double-dummy columns after the others.
-void append_csv_row(std::string& out, const BoardRecords& records, std::uint32_t index,
+void append_csv_row(ExportText& out, const BoardRecords& records, std::uint32_t index,
                     const BoardDd* dd = nullptr) {
   CsvColumns columns(out);
   board_columns(records, index, columns);
@@ -330,60 +400,14 @@ void append_csv_row(std::string& out, const BoardRecords& records, std::uint32_t
     dd_row(*dd, extra);
     for (const ColumnValue& value : extra) {
       out += ',';
-      append_csv_field(out, value);
+      append_csv_field(out.text(), value);
     }
   }
   out += "\r\n";
 }
 
-// The PBN games' text, put together in a buffer of its own and appended to the export's text a
-// couple of kilobytes at a time: a game is some forty pieces, and each appended to a string on
-// its own cost more than copying it. What is written is in the text once flushed.
-class PbnText {
- public:
-  explicit PbnText(std::string& out) : out_(out) {}
-  PbnText(const PbnText&) = delete;
-  PbnText& operator=(const PbnText&) = delete;
-
-  PbnText& operator+=(std::string_view piece) {
-    append(piece.data(), piece.size());
-    return *this;
-  }
-  PbnText& operator+=(char c) {
-    if (n_ == kRoom) flush();
-    buffer_[n_++] = c;
-    return *this;
-  }
-  void append(const char* piece, std::size_t size) {
-    if (size > kRoom - n_) {
-      flush();
-      if (size > kRoom) {
-        out_.append(piece, size);
-        return;
-      }
-    }
-    std::memcpy(buffer_ + n_, piece, size);
-    n_ += size;
-  }
-  // The export's text, with everything written so far.
-  std::string& text() {
-    flush();
-    return out_;
-  }
-  void flush() {
-    out_.append(buffer_, n_);
-    n_ = 0;
-  }
-
- private:
-  static constexpr std::size_t kRoom = 2048;
-  std::string& out_;
-  std::size_t n_ = 0;
-  char buffer_[kRoom];
-};
-
 // A PBN tag: its value quoted, a quote or a backslash in it escaped with a backslash.
-void append_tag(PbnText& out, std::string_view tag, std::string_view value) {
+void append_tag(ExportText& out, std::string_view tag, std::string_view value) {
   const auto plain = [](char c) { return c != '"' && c != '\\'; };
   out += '[';
   out += tag;
@@ -400,7 +424,7 @@ void append_tag(PbnText& out, std::string_view tag, std::string_view value) {
 }
 
 // The same for a text from a file, taken as as_utf8 takes it.
-void append_text_tag(PbnText& out, std::string_view tag, std::string_view value) {
+void append_text_tag(ExportText& out, std::string_view tag, std::string_view value) {
   if (is_valid_utf8(value)) return append_tag(out, tag, value);
   append_tag(out, tag, as_utf8(value));
 }
@@ -435,7 +459,7 @@ std::size_t pbn_contract(const TableResult& result, char* text) {
   return n;
 }
 
-void append_auction(PbnText& out, const BoardRecords& records, std::uint32_t index) {
+void append_auction(ExportText& out, const BoardRecords& records, std::uint32_t index) {
   const BoardRecord& r = records.boards[index];
   append_tag(out, "Auction", seat_letter(r.dealer));
   const std::string_view calls = records.auction(r);
@@ -465,7 +489,7 @@ void append_auction(PbnText& out, const BoardRecords& records, std::uint32_t ind
 
 // The play, a trick a line, each line's cards in the seats' order from the opening leader;
 // a trick whose cards do not come from four hands ends it.
-void append_play(PbnText& out, const BoardRecords& records, const BoardRecord& r,
+void append_play(ExportText& out, const BoardRecords& records, const BoardRecord& r,
                  std::uint32_t index) {
   const Seat leader = (r.result.declarer + 1) % 4;
   append_tag(out, "Play", seat_letter(leader));
@@ -510,7 +534,7 @@ void append_play(PbnText& out, const BoardRecords& records, const BoardRecord& r
 // The double-dummy tags of PBN: DoubleDummyTricks, the tricks as a hexadecimal digit each, by
 // declarer North, South, East, West and within each no trump, spades, hearts, diamonds, clubs;
 // OptimumScore, the par from North-South's side.
-void append_dd_tags(PbnText& out, const BoardDd& dd, const DdResults& results) {
+void append_dd_tags(ExportText& out, const BoardDd& dd, const DdResults& results) {
   if (dd.table != BoardDd::kNoTable) {
     static constexpr Seat kOrder[4] = {kNorth, kSouth, kEast, kWest};
     static constexpr int kStrains[5] = {4, 0, 1, 2, 3};
@@ -526,7 +550,7 @@ void append_dd_tags(PbnText& out, const BoardDd& dd, const DdResults& results) {
   if (dd.has_par) append_tag(out, "OptimumScore", "NS " + std::to_string(dd.par_ns));
 }
 
-void append_pbn_game(PbnText& out, const BoardRecords& records, std::uint32_t index,
+void append_pbn_game(ExportText& out, const BoardRecords& records, std::uint32_t index,
                      const DdResults* dd = nullptr) {
   const BoardRecord& r = records.boards[index];
   out += "\r\n";
@@ -548,7 +572,7 @@ void append_pbn_game(PbnText& out, const BoardRecords& records, std::uint32_t in
   if (r.deal_valid()) {
     // A deal's text holds neither quotes nor backslashes.
     out += "[Deal \"";
-    append_pbn_deal(out.text(), r.deal, has_dealer ? r.dealer : kNorth);
+    out.wrote(put_pbn_deal(out.room(kMostPbnDealBytes), r.deal, has_dealer ? r.dealer : kNorth));
     out += "\"]\r\n";
   } else {
     append_tag(out, "Deal", "?");
@@ -593,12 +617,14 @@ BoardExport::BoardExport(ExportFormat format, OutputFile& out, bool double_dummy
 void append_export(ExportFormat format, const BoardRecords& records, std::string& out) {
   const auto n = static_cast<std::uint32_t>(records.boards.size());
   if (format == ExportFormat::kPbn) {
-    PbnText pbn(out);
+    ExportText pbn(out);
     for (std::uint32_t index = 0; index < n; ++index) append_pbn_game(pbn, records, index);
     pbn.flush();
     return;
   }
-  for (std::uint32_t index = 0; index < n; ++index) append_csv_row(out, records, index);
+  ExportText csv(out);
+  for (std::uint32_t index = 0; index < n; ++index) append_csv_row(csv, records, index);
+  csv.flush();
 }
 
 void BoardExport::add(const BoardRecords& records, const DdResults* dd) {
@@ -615,11 +641,13 @@ void BoardExport::add(const BoardRecords& records, const DdResults* dd) {
   std::string text;
   for (std::uint32_t index = 0; index < n; ++index) {
     if (format_ == ExportFormat::kPbn) {
-      PbnText pbn(text);
+      ExportText pbn(text);
       append_pbn_game(pbn, records, index, dd);
       pbn.flush();
     } else {
-      append_csv_row(text, records, index, dd ? &dd->boards[index] : &kNone);
+      ExportText csv(text);
+      append_csv_row(csv, records, index, dd ? &dd->boards[index] : &kNone);
+      csv.flush();
     }
     if (text.size() >= 64 * 1024) {
       out_.write(text);

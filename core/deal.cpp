@@ -165,6 +165,11 @@ std::string pbn_deal(const Deal& deal) {
 }
 
 void append_pbn_deal(std::string& out, const Deal& deal, Seat first) {
+  char text[kMostPbnDealBytes];
+  out.append(text, put_pbn_deal(text, deal, first));
+}
+
+char* put_pbn_deal(char* p, const Deal& deal, Seat first) {
   // Each seat's cards as a mask, from the two bits a card: North has neither, East the low one,
   // South the high one, West both.
   // A byte's four low bits and four high bits, each gathered into four bits.
@@ -217,10 +222,6 @@ void append_pbn_deal(std::string& out, const Deal& deal, Seat first) {
     return p + letters.count[cards];
   };
   static constexpr char kSeatLetters[] = "NESW";
-  // The largest hand a Deal can hold is every card, with its three dots and a blank; a suit's
-  // last eight bytes may be stored past its letters.
-  char text[4 * (52 + 3 + 1) + 2 + 8];
-  char* p = text;
   *p++ = kSeatLetters[first & 3];
   *p++ = ':';
   for (int i = 0; i < 4; ++i) {
@@ -233,7 +234,7 @@ void append_pbn_deal(std::string& out, const Deal& deal, Seat first) {
       p = put(p, kLow, cards >> 7);
     }
   }
-  out.append(text, static_cast<std::size_t>(p - text));
+  return p;
 }
 
 namespace {

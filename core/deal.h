@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -73,6 +74,11 @@ std::string pbn_deal(const Deal& deal);
 // Append pbn_deal(deal), and the hands clockwise from `first` after "<first's letter>:" as a
 // Deal tag may also give them ("E:" and East, South, West, North), to `out`.
 void append_pbn_deal(std::string& out, const Deal& deal, Seat first = kNorth);
+// The same written at `p`, which has room for kMostPbnDealBytes (the largest hand a Deal can
+// hold is every card, with its three dots and a blank, and a suit's last eight bytes may be
+// stored past its letters); the end of the text.
+inline constexpr std::size_t kMostPbnDealBytes = 4 * (52 + 3 + 1) + 2 + 8;
+char* put_pbn_deal(char* p, const Deal& deal, Seat first = kNorth);
 
 // What a hand looks like to the player who holds it.
 struct HandFacts {
