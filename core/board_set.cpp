@@ -59,27 +59,35 @@ void BoardSet::add_record(const LinFile& file, std::size_t h, const std::string&
   const auto index = static_cast<std::uint32_t>(rs.boards.size());
   r.board = pooled(rs.text, extras.board);
   r.board_length = static_cast<std::uint8_t>(std::min<std::size_t>(extras.board.size(), 255));
-  // The names of a table are kept once while they stay the same from board to board.
-  std::array<std::uint32_t, 4> table;
-  for (Seat s = 0; s < 4; ++s) {
-    // A seat's player is most often the one of the board before: its number is then the same,
-    // as the names are each held once.
-    if (!rs.tables.empty() && rs.names[rs.tables.back()[s]] == file.names[h][s]) {
-      table[s] = rs.tables.back()[s];
-    } else {
-      table[s] = rs.name_number(file.names[h][s]);
+  // The names of a table are kept once while they stay the same from board to board; where the
+  // reading found them written as on the board before, whose record was the last, they are.
+  const bool names_as_before = h > 0 && last_record_ == h - 1 && h < file.same_names.size() &&
+                               file.same_names[h] && !rs.tables.empty();
+  if (!names_as_before) {
+    std::array<std::uint32_t, 4> table;
+    for (Seat s = 0; s < 4; ++s) {
+      // A seat's player is most often the one of the board before: its number is then the same,
+      // as the names are each held once.
+      if (!rs.tables.empty() && rs.names[rs.tables.back()[s]] == file.names[h][s]) {
+        table[s] = rs.tables.back()[s];
+      } else {
+        table[s] = rs.name_number(file.names[h][s]);
+      }
     }
+    if (rs.tables.empty() || rs.tables.back() != table || h == first_record_)
+      rs.tables.push_back(table);
   }
-  if (rs.tables.empty() || rs.tables.back() != table || h == first_record_)
-    rs.tables.push_back(table);
   r.table = static_cast<std::uint32_t>(rs.tables.size() - 1);
   r.calls = static_cast<std::uint32_t>(rs.calls.size());
   const std::size_t calls = std::min(c.auction.size(), kMostRecordCalls);
   r.num_calls = static_cast<std::uint16_t>(calls);
+  const std::size_t calls_at = rs.calls.size();
+  rs.calls.resize(calls_at + calls);
+  char* const call_bytes = rs.calls.data() + calls_at;
   for (std::size_t i = 0; i < calls; ++i) {
     const Bid& bid = c.auction[i];
     const auto call = static_cast<std::uint8_t>(to_index(bid).index);
-    rs.calls += static_cast<char>(bid.alert ? call | RecordCall::kAlerted : call);
+    call_bytes[i] = static_cast<char>(bid.alert ? call | RecordCall::kAlerted : call);
   }
   if (extras.deal_valid) {
     r.flags |= BoardRecord::kDealValid;
@@ -124,6 +132,7 @@ void BoardSet::add_record(const LinFile& file, std::size_t h, const std::string&
   if (file.against_par) r.flags |= BoardRecord::kAgainstPar;
   r.imps = imps;
   rs.boards.push_back(r);
+  last_record_ = h;
 }
 
 void BoardSet::add(const LinFile& file, const std::string& path) {
@@ -135,6 +144,7 @@ void BoardSet::add(const LinFile& file, const std::string& path) {
   const std::size_t visited = file.visited_boards();
   const bool with_records = file.extras.size() >= visited && file.names.size() >= visited;
   first_record_ = visited;  // the first counted board of the file, once found
+  last_record_ = SIZE_MAX;
   for (std::size_t h = 0; h < visited; ++h) {
     if (file.boards[h].player_seat != kNotAtTable &&
         (!file.against_par || scores_against_par(file, h))) {

@@ -123,6 +123,7 @@ struct BoardSet {
  private:
   void add_record(const LinFile& file, std::size_t h, const std::string& path, float imps);
   std::size_t first_record_ = 0;  // while a file is added: its first counted board
+  std::size_t last_record_ = 0;   // while a file is added: the board of its last record
 };
 
 }  // namespace dravenor

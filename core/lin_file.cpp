@@ -223,17 +223,20 @@ void start_over(LinFile& file) {
   std::string file_name = std::move(file.file_name);
   std::string event = std::move(file.event);
   std::vector<TableNames> names = std::move(file.names);
+  std::vector<bool> same_names = std::move(file.same_names);
   std::vector<BoardExtras> extras = std::move(file.extras);
   boards.clear();
   file_name.clear();
   event.clear();
   names.clear();
+  same_names.clear();
   extras.clear();
   file = LinFile();
   file.boards = std::move(boards);
   file.file_name = std::move(file_name);
   file.event = std::move(event);
   file.names = std::move(names);
+  file.same_names = std::move(same_names);
   file.extras = std::move(extras);
   file.spare_auctions = std::move(spare_auctions);
 }
@@ -260,6 +263,10 @@ Status read_imp_pairs(std::string_view text, const std::string& file_name, const
   std::vector<std::string_view> items;
   items.reserve(64);
   std::array<std::string_view, 4> names;
+  // The `pn` field the names were last read from, and where the player sat there.
+  std::string_view last_names_field;
+  bool names_read = false;
+  Seat player_seat = kNotAtTable;
   const bool keep_names = options.keep_names || options.keep_records;
   std::string_view fields[kLeadingFields];
 
@@ -353,12 +360,22 @@ Status read_imp_pairs(std::string_view text, const std::string& file_name, const
     } else {
       if (k < file.boards.size()) {
         Contract& board = file.boards[k];
-        // The names come South, West, North, East; they are compared where they stand.
-        names_by_seat(count > 3 ? fields[3] : std::string_view(), 0, names);
-        board.player_seat = seat_of_player(players, names);
+        // The names come South, West, North, East; they are compared where they stand. A table
+        // mostly plays a few boards, its names written alike on each.
+        const std::string_view names_field = count > 3 ? fields[3] : std::string_view();
+        const bool same_names = names_read && names_field == last_names_field;
+        if (!same_names) {
+          names_by_seat(names_field, 0, names);
+          player_seat = seat_of_player(players, names);
+          last_names_field = names_field;
+          names_read = true;
+        }
+        board.player_seat = player_seat;
         if (keep_names) {
           file.names.resize(file.boards.size());
+          file.same_names.resize(file.boards.size());
           for (int seat = 0; seat < 4; ++seat) file.names[k][seat].assign(names[seat]);
+          file.same_names[k] = same_names && k > 0;
         }
         if (count > 6) {
           const Seat dealer = dealer_from_digit(fields[6][0]);

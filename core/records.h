@@ -88,6 +88,9 @@ struct LinFile {
   bool against_par = false;
   // Each record's names, when the reading was asked to keep them.
   std::vector<TableNames> names;
+  // With the names, by record: whether they were written as on the record before (the pairs
+  // reader's; empty from the others).
+  std::vector<bool> same_names;
   // The board number of each record of a team match; elsewhere record h is board h + 1.
   std::vector<std::int32_t> board_numbers;
   // Each record's extras, when the reading was asked to keep them.
