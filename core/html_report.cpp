@@ -578,11 +578,16 @@ void append_board_row(std::string& out, std::span<const std::uint32_t> boards, s
   }
   out += "<tr data-b=\"";
   const std::size_t n = std::min(boards.size(), kMostBoardsListed);
+  // Written into room made for them: a blank and at most ten digits a board.
+  const std::size_t at = out.size();
+  out.resize(at + 11 * n);
+  char* p = out.data() + at;
   for (std::size_t i = 0; i < n; ++i) {
-    if (i > 0) out += ' ';
-    append_int(out, boards[i]);
+    if (i > 0) *p++ = ' ';
+    p = put_int(p, boards[i]);
     shown[boards[i]] = true;
   }
+  out.resize(static_cast<std::size_t>(p - out.data()));
   if (count > n) {
     out += "\" data-n=\"";
     append_int(out, static_cast<std::int64_t>(count));
