@@ -396,6 +396,14 @@ void append_escaped(std::string& out, std::string_view text) {
   }
 }
 
+// Writes `text` at `p`; the end. The rows of the trees and of the island are put together so, in
+// buffers of their own, and appended whole: some forty pieces appended one by one each cost more
+// than their bytes.
+char* put_text(char* p, std::string_view text) {
+  std::memcpy(p, text.data(), text.size());
+  return p + text.size();
+}
+
 // A figure with two decimals, or a dash for a quotient without a divisor. A value that rounds to
 // zero shows as "0.00", never "-0.00".
 std::string two_decimals(double value) {
@@ -406,12 +414,23 @@ std::string two_decimals(double value) {
   return text;
 }
 
+// The same written at `p`, at most kMostFixedBytes; the end.
+char* put_two_decimals(char* p, double value) {
+  if (!std::isfinite(value)) return put_text(p, kDash);
+  char* const end = put_fixed(p, value, 2);
+  if (std::string_view(p, static_cast<std::size_t>(end - p)) == "-0.00") {
+    std::memmove(p, p + 1, 4);
+    return end - 1;
+  }
+  return end;
+}
+
 double quotient(double numerator, double denominator) {
   return denominator == 0 ? NAN : numerator / denominator;
 }
 
 // The class that colours a shown figure by its sign: "p", "n", or none for zero and the dash.
-const char* sign_class(const std::string& shown) {
+const char* sign_class(std::string_view shown) {
   if (shown.empty() || shown == kDash || shown == "0.00") return nullptr;
   return shown[0] == '-' ? "n" : "p";
 }
@@ -426,6 +445,23 @@ void append_cell(std::string& out, const std::string& shown, bool by_sign) {
     out += "<td>";
   }
   out += shown;
+}
+
+// The cell of two_decimals(value), as append_cell writes it, at `p`: at most kMostFixedBytes and
+// 12 more.
+char* put_cell(char* p, double value, bool by_sign) {
+  char shown[kMostFixedBytes];
+  const std::string_view text(shown,
+                              static_cast<std::size_t>(put_two_decimals(shown, value) - shown));
+  const char* cls = by_sign ? sign_class(text) : nullptr;
+  if (cls) {
+    p = put_text(p, "<td class=");
+    p = put_text(p, cls);
+    *p++ = '>';
+  } else {
+    p = put_text(p, "<td>");
+  }
+  return put_text(p, text);
 }
 
 void append_coordinate(std::string& out, const char* name, double value) {
@@ -531,68 +567,74 @@ void append_count(std::string& out, std::size_t count, const char* one, const ch
 }
 
 // The mean `sum` / `boards` of whole numbers with one decimal, halves rounded up: there are tens
-// of thousands of these cells, and whole numbers keep them cheap and exact.
-void append_tenths(std::string& out, std::uint64_t sum, std::uint32_t boards) {
+// of thousands of these cells, and whole numbers keep them cheap and exact. At most 22 bytes.
+char* put_tenths(char* p, std::uint64_t sum, std::uint32_t boards) {
   const std::uint64_t tenths = (sum * 20 + boards) / (2 * std::uint64_t{boards});
-  append_int(out, static_cast<std::int64_t>(tenths / 10));
-  out += '.';
-  out += static_cast<char>('0' + tenths % 10);
+  p = put_int(p, static_cast<std::int64_t>(tenths / 10));
+  *p++ = '.';
+  *p++ = static_cast<char>('0' + tenths % 10);
+  return p;
 }
 
 // The cells of the hands a row's call was made with: "15–17 (15.8)" and "3.1-3.2-3.4-3.3 bal.
 // 88%", or dashes when no board of the row has a valid deal.
-void append_hand_cells(std::string& out, const HandTally& hand) {
+constexpr std::size_t kMostHandCellsBytes = 256;
+char* put_hand_cells(char* p, const HandTally& hand) {
   if (hand.boards == 0) {
-    out += "<td>";
-    out += kDash;
-    out += "<td>";
-    out += kDash;
-    return;
+    p = put_text(p, "<td>");
+    p = put_text(p, kDash);
+    p = put_text(p, "<td>");
+    return put_text(p, kDash);
   }
-  out += "<td>";
-  append_int(out, hand.hcp_min);
+  p = put_text(p, "<td>");
+  p = put_int(p, hand.hcp_min);
   if (hand.hcp_max != hand.hcp_min) {
-    out += kDash;
-    append_int(out, hand.hcp_max);
+    p = put_text(p, kDash);
+    p = put_int(p, hand.hcp_max);
   }
-  out += " (";
-  append_tenths(out, hand.hcp_sum, hand.boards);
-  out += ")<td>";
+  p = put_text(p, " (");
+  p = put_tenths(p, hand.hcp_sum, hand.boards);
+  p = put_text(p, ")<td>");
   for (int suit = 0; suit < 4; ++suit) {
-    if (suit > 0) out += '-';
-    append_tenths(out, hand.length_sum[suit], hand.boards);
+    if (suit > 0) *p++ = '-';
+    p = put_tenths(p, hand.length_sum[suit], hand.boards);
   }
-  out += " bal. ";
-  append_int(out,
-             (std::int64_t{hand.balanced} * 200 + hand.boards) / (2 * std::int64_t{hand.boards}));
-  out += '%';
+  p = put_text(p, " bal. ");
+  p = put_int(p,
+              (std::int64_t{hand.balanced} * 200 + hand.boards) / (2 * std::int64_t{hand.boards}));
+  *p++ = '%';
+  return p;
+}
+
+void append_hand_cells(std::string& out, const HandTally& hand) {
+  char text[kMostHandCellsBytes];
+  out.append(text, put_hand_cells(text, hand));
 }
 
 // A row that leads to its boards: the first of them (board indexes) and, when there are more,
-// how many in all.
-void append_board_row(std::string& out, std::span<const std::uint32_t> boards, std::size_t count,
-                      std::vector<bool>& shown) {
-  if (boards.empty()) {
-    out += "<tr>";
-    return;
-  }
-  out += "<tr data-b=\"";
+// how many in all. At most kMostBoardRowBytes: a blank and ten digits a board, and 40 more.
+constexpr std::size_t kMostBoardRowBytes = 11 * kMostBoardsListed + 40;
+char* put_board_row(char* p, std::span<const std::uint32_t> boards, std::size_t count,
+                    std::vector<bool>& shown) {
+  if (boards.empty()) return put_text(p, "<tr>");
+  p = put_text(p, "<tr data-b=\"");
   const std::size_t n = std::min(boards.size(), kMostBoardsListed);
-  // Written into room made for them: a blank and at most ten digits a board.
-  const std::size_t at = out.size();
-  out.resize(at + 11 * n);
-  char* p = out.data() + at;
   for (std::size_t i = 0; i < n; ++i) {
     if (i > 0) *p++ = ' ';
     p = put_int(p, boards[i]);
     shown[boards[i]] = true;
   }
-  out.resize(static_cast<std::size_t>(p - out.data()));
   if (count > n) {
-    out += "\" data-n=\"";
-    append_int(out, static_cast<std::int64_t>(count));
+    p = put_text(p, "\" data-n=\"");
+    p = put_int(p, static_cast<std::int64_t>(count));
   }
-  out += "\">";
+  return put_text(p, "\">");
+}
+
+void append_board_row(std::string& out, std::span<const std::uint32_t> boards, std::size_t count,
+                      std::vector<bool>& shown) {
+  char text[kMostBoardRowBytes];
+  out.append(text, put_board_row(text, boards, count, shown));
 }
 
 struct SummaryRow {
@@ -916,13 +958,6 @@ struct IslandText {
     return p;
   }
 };
-
-// A row of the island is written at once into room made for it at the end of the text: some forty
-// pieces appended one by one each cost more than their bytes.
-char* put_text(char* p, std::string_view text) {
-  std::memcpy(p, text.data(), text.size());
-  return p + text.size();
-}
 
 // The contract as TableResult::contract_text gives it.
 char* put_contract(char* p, const TableResult& result) {
@@ -1566,25 +1601,25 @@ void HtmlReport::begin_node(const TreeNode& node) {
     }
     any = true;
     const std::uint32_t count = node.call_count[i];
-    if (node.rows) {
-      append_board_row(out, node.rows->boards[i], count, shown_);
-    } else {
-      out += "<tr>";
-    }
-    out += "<td>";
-    out += call_name(i);
-    out += "<td>";
-    out += caller;
-    out += "<td>";
-    append_int(out, count);
-    out += "<td>";
-    out += two_decimals(quotient(100.0 * count, node.total));
-    append_cell(out, two_decimals(quotient(node.call_imps[i], count)), true);
-    if (node.par) {
-      append_cell(out, two_decimals(quotient(node.call_par_imps[i], node.call_par_count[i])), true);
-    }
-    if (node.rows) append_hand_cells(out, node.rows->hands[i]);
-    out += '\n';
+    // The boards, five short cells, three figures and the hands.
+    constexpr std::size_t kMostRowBytes =
+        kMostBoardRowBytes + 64 + 3 * (kMostFixedBytes + 12) + kMostHandCellsBytes;
+    char text[kMostRowBytes];
+    char* p = node.rows ? put_board_row(text, node.rows->boards[i], count, shown_)
+                        : put_text(text, "<tr>");
+    p = put_text(p, "<td>");
+    p = put_text(p, call_name(i));
+    p = put_text(p, "<td>");
+    p = put_text(p, caller);
+    p = put_text(p, "<td>");
+    p = put_int(p, count);
+    p = put_text(p, "<td>");
+    p = put_two_decimals(p, quotient(100.0 * count, node.total));
+    p = put_cell(p, quotient(node.call_imps[i], count), true);
+    if (node.par) p = put_cell(p, quotient(node.call_par_imps[i], node.call_par_count[i]), true);
+    if (node.rows) p = put_hand_cells(p, node.rows->hands[i]);
+    *p++ = '\n';
+    out.append(text, static_cast<std::size_t>(p - text));
   }
   if (any) out += "</table>\n";
 }

@@ -1,5 +1,7 @@
 #include "json_report.h"
 
+#include <cstring>
+
 #include "board_export.h"
 #include "format.h"
 #include "text_encoding.h"
@@ -14,29 +16,12 @@ void append_key(std::string& out, const char* key) {
   out += "\": ";
 }
 
-void append_hand(std::string& out, const HandTally* hand) {
-  if (!hand) return;
-  out += ", \"hand\": ";
-  if (hand->boards == 0) {
-    out += "null";
-    return;
-  }
-  out += "{\"boards\": ";
-  append_int(out, hand->boards);
-  out += ", \"hcp\": {\"min\": ";
-  append_int(out, hand->hcp_min);
-  out += ", \"mean\": ";
-  append_json_double(out, hand->hcp_mean());
-  out += ", \"max\": ";
-  append_int(out, hand->hcp_max);
-  out += "}, \"lengths\": [";
-  for (int suit = 0; suit < 4; ++suit) {
-    if (suit > 0) out += ", ";
-    append_json_double(out, hand->length_mean(suit));
-  }
-  out += "], \"balanced\": ";
-  append_json_double(out, hand->balanced_share());
-  out += '}';
+// A row is put together in a buffer of its own and appended whole: some thirty pieces appended
+// one by one cost more than their bytes. put() writes a literal.
+template <std::size_t N>
+char* put(char* p, const char (&text)[N]) {
+  std::memcpy(p, text, N - 1);
+  return p + N - 1;
 }
 
 // A row's IMPs against par: its boards with a par and the sum.
@@ -45,24 +30,54 @@ struct ParTally {
   std::int64_t imps = 0;
 };
 
+// The most a row takes: some 250 bytes of keys and separators, eight numbers of at most 20
+// bytes, seven floats and a call's name.
+constexpr std::size_t kMostRowBytes = 250 + 8 * 20 + 7 * kMostJsonFloatBytes + 8;
+
+char* put_hand(char* p, const HandTally& hand) {
+  p = put(p, ", \"hand\": ");
+  if (hand.boards == 0) return put(p, "null");
+  p = put(p, "{\"boards\": ");
+  p = put_int(p, hand.boards);
+  p = put(p, ", \"hcp\": {\"min\": ");
+  p = put_int(p, hand.hcp_min);
+  p = put(p, ", \"mean\": ");
+  p = put_json_double(p, hand.hcp_mean());
+  p = put(p, ", \"max\": ");
+  p = put_int(p, hand.hcp_max);
+  p = put(p, "}, \"lengths\": [");
+  for (int suit = 0; suit < 4; ++suit) {
+    if (suit > 0) p = put(p, ", ");
+    p = put_json_double(p, hand.length_mean(suit));
+  }
+  p = put(p, "], \"balanced\": ");
+  p = put_json_double(p, hand.balanced_share());
+  *p++ = '}';
+  return p;
+}
+
 // A row; with `hand`, the hands its call was made with; with `par`, its IMPs against par.
 void append_row(std::string& out, CallIndex call, std::int64_t boards, float imps,
                 const HandTally* hand, const ParTally* par = nullptr) {
-  out += "{\"call\": \"";
-  out += call_name(call);
-  out += "\", \"boards\": ";
-  append_int(out, boards);
-  out += ", \"imps\": ";
-  append_json_float(out, imps);
-  append_hand(out, hand);
+  char text[kMostRowBytes];
+  char* p = put(text, "{\"call\": \"");
+  const std::string_view name = call_name(call);
+  std::memcpy(p, name.data(), name.size());
+  p += name.size();
+  p = put(p, "\", \"boards\": ");
+  p = put_int(p, boards);
+  p = put(p, ", \"imps\": ");
+  p = put_json_float(p, imps);
+  if (hand) p = put_hand(p, *hand);
   if (par) {
-    out += ", \"par\": {\"boards\": ";
-    append_int(out, par->boards);
-    out += ", \"imps\": ";
-    append_int(out, par->imps);
-    out += '}';
+    p = put(p, ", \"par\": {\"boards\": ");
+    p = put_int(p, par->boards);
+    p = put(p, ", \"imps\": ");
+    p = put_int(p, par->imps);
+    *p++ = '}';
   }
-  out += '}';
+  *p++ = '}';
+  out.append(text, static_cast<std::size_t>(p - text));
 }
 
 void append_table(std::string& out, const char* key, const OpeningTable& table, bool hands,

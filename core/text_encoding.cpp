@@ -237,11 +237,12 @@ char* put_json_float(char* p, float value) {
 }
 
 void append_json_double(std::string& out, double value) {
-  char plain[12];
-  if (char* const end = put_if_plain(plain, value)) {
-    out.append(plain, end);
-    return;
-  }
+  char text[kMostJsonFloatBytes];
+  out.append(text, put_json_double(text, value));
+}
+
+char* put_json_double(char* p, double value) {
+  if (char* const end = put_if_plain(p, value)) return end;
   // The doubles of a report are means of a few small numbers, the same ones over and over: the
   // digits of those met lately are kept, a thread's own, by the value's bits. No value kept has
   // the bits 0 (+0 is whole).
@@ -260,7 +261,8 @@ void append_json_double(std::string& out, double value) {
     k.size = static_cast<std::uint8_t>(r.ptr - k.text);
     k.bits = bits;
   }
-  out.append(k.text, k.size);
+  std::memcpy(p, k.text, k.size);
+  return p + k.size;
 }
 
 }  // namespace dravenor

@@ -52,8 +52,10 @@ void append_json_string(std::string& out, std::string_view text);
 void append_json_float(std::string& out, float value);
 // The same for a double.
 void append_json_double(std::string& out, double value);
-// append_json_float's text written at `p` instead, at most kMostJsonFloatBytes; its end.
+// append_json_float's and append_json_double's texts written at `p` instead, at most
+// kMostJsonFloatBytes; the end.
 inline constexpr std::size_t kMostJsonFloatBytes = 32;
 char* put_json_float(char* p, float value);
+char* put_json_double(char* p, double value);
 
 }  // namespace dravenor
