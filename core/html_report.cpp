@@ -1437,8 +1437,10 @@ void HtmlReport::write_island() {
   // The rows of the boards from `split` on are written on a second thread meanwhile, into a text
   // that waits as a tree written apart does: in a temporary file, or where there is none in
   // memory up to kMostBoardsTreesApart boards (above that not apart at all). This thread writes
-  // the lists of files, tables and boards first, so the second is given more of the rows: a
-  // table listed costs about half a row, a board listed a twelfth.
+  // the lists of files, tables and boards first, so the second is given more of the rows, though
+  // not many more: a row written apart cost half as much again as one written here (measured at
+  // 100 000 and a million boards), a table listed about an eighth of a row here, a board listed
+  // a fiftieth.
   std::unique_ptr<TreeText> second_text;
   if (shown_count >= kLeastBoardsShared && available_cores() >= 2) {
     second_text = waiting_file_text();
@@ -1446,7 +1448,7 @@ void HtmlReport::write_island() {
   }
   std::size_t split = shown_.size();
   if (second_text) {
-    const double lists = tables.size() / 2.0 + shown_count / 12.0;
+    const double lists = tables.size() / 8.0 + shown_count / 48.0;
     const double own = std::max(0.0, (shown_count - lists) / 2);
     std::size_t counted = 0;
     for (split = 0; split < shown_.size() && counted < own; ++split) counted += shown_[split];
