@@ -1438,9 +1438,9 @@ void HtmlReport::write_island() {
   // that waits as a tree written apart does: in a temporary file, or where there is none in
   // memory up to kMostBoardsTreesApart boards (above that not apart at all). This thread writes
   // the lists of files, tables and boards first, so the second is given more of the rows, though
-  // not many more: a row written apart cost half as much again as one written here (measured at
-  // 100 000 and a million boards), a table listed about an eighth of a row here, a board listed
-  // a fiftieth.
+  // not many more: a row written apart, into its temporary file, took up to half as long again as
+  // one written here (at 100 000 and a million boards), a table listed about an eighth of a row
+  // here, a board listed a fiftieth.
   std::unique_ptr<TreeText> second_text;
   if (shown_count >= kLeastBoardsShared && available_cores() >= 2) {
     second_text = waiting_file_text();
