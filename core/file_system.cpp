@@ -625,8 +625,8 @@ class StdioOutput : public OutputFile {
         finish_(std::move(finish)),
         discard_(std::move(discard)) {
     // The export comes a file's text at a time, some KiB: with the C library's buffer of a page
-    // or so, each file's text cost a system call or two.
-    // (The C library takes the size only with the buffer.)
+    // or so, each file's text cost a system call or two. The C library takes a size only with a
+    // buffer of the caller's.
     std::setvbuf(f_, buffer_.get(), _IOFBF, kBufferBytes);
   }
 
