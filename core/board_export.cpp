@@ -92,11 +92,13 @@ void board_columns(const BoardRecords& records, std::uint32_t index, Columns& ou
 }
 
 // The calls as the report names them, space-separated, an alerted one followed by '!'.
-void append_auction_names(std::string& text, std::string_view calls) {
-  const std::size_t at = text.size();
+template <typename Text>
+void append_auction_names(Text& text, std::string_view calls) {
+  bool first = true;
   for (const char c : calls) {
     const auto call = static_cast<std::uint8_t>(c);
-    if (text.size() > at) text += ' ';
+    if (!first) text += ' ';
+    first = false;
     text += call_name(call & RecordCall::kIndexMask);
     if (call & RecordCall::kAlerted) text += '!';
   }
@@ -187,9 +189,7 @@ namespace {
 
 // A float as the export writes it: the shortest form that reads back, nothing when not finite.
 void append_float(std::string& out, float value) {
-  const std::size_t at = out.size();
-  append_json_float(out, value);
-  if (std::string_view(out).substr(at) == "null") out.resize(at);
+  if (std::isfinite(value)) append_json_float(out, value);
 }
 
 // Appends the text of a value as column_text gives it.
@@ -364,21 +364,9 @@ class CsvColumns {
     separate();
     out_.wrote(put_pbn_deal(out_.room(kMostPbnDealBytes), deal));
   }
-  // As append_auction_names writes them.
   void auction(std::string_view calls) {
     separate();
-    bool first = true;
-    for (const char c : calls) {
-      const auto call = static_cast<std::uint8_t>(c);
-      const std::string_view name = call_name(call & RecordCall::kIndexMask);
-      char* p = out_.room(name.size() + 2);
-      if (!first) *p++ = ' ';
-      first = false;
-      std::memcpy(p, name.data(), name.size());
-      p += name.size();
-      if (call & RecordCall::kAlerted) *p++ = '!';
-      out_.wrote(p);
-    }
+    append_auction_names(out_, calls);
   }
 
  private:

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -27,5 +28,10 @@ inline constexpr std::size_t kMostFixedBytes = 400;
 char* put_int(char* p, std::int64_t value, int width = 0);
 char* put_fixed(char* p, double value, int precision = 6, int width = 0);
 char* put_right(char* p, std::string_view text, int width);
+// `text` written at `p`; the end.
+inline char* put_text(char* p, std::string_view text) {
+  std::memcpy(p, text.data(), text.size());
+  return p + text.size();
+}
 
 }  // namespace dravenor

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <future>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -396,25 +397,12 @@ void append_escaped(std::string& out, std::string_view text) {
   }
 }
 
-// Writes `text` at `p`; the end. The rows of the trees and of the island are put together so, in
-// buffers of their own, and appended whole: some forty pieces appended one by one each cost more
-// than their bytes.
-char* put_text(char* p, std::string_view text) {
-  std::memcpy(p, text.data(), text.size());
-  return p + text.size();
-}
+// The rows of the trees and of the island are put together with the put_ writers in buffers of
+// their own and appended whole: some forty pieces appended one by one each cost more than their
+// bytes.
 
-// A figure with two decimals, or a dash for a quotient without a divisor. A value that rounds to
-// zero shows as "0.00", never "-0.00".
-std::string two_decimals(double value) {
-  if (!std::isfinite(value)) return kDash;
-  std::string text;
-  append_fixed(text, value, 2);
-  if (text == "-0.00") text.erase(0, 1);
-  return text;
-}
-
-// The same written at `p`, at most kMostFixedBytes; the end.
+// A figure with two decimals, or a dash for a quotient without a divisor, written at `p` (at most
+// kMostFixedBytes); the end. A value that rounds to zero shows as "0.00", never "-0.00".
 char* put_two_decimals(char* p, double value) {
   if (!std::isfinite(value)) return put_text(p, kDash);
   char* const end = put_fixed(p, value, 2);
@@ -423,6 +411,11 @@ char* put_two_decimals(char* p, double value) {
     return end - 1;
   }
   return end;
+}
+
+std::string two_decimals(double value) {
+  char text[kMostFixedBytes];
+  return std::string(text, put_two_decimals(text, value));
 }
 
 double quotient(double numerator, double denominator) {
@@ -435,15 +428,15 @@ const char* sign_class(std::string_view shown) {
   return shown[0] == '-' ? "n" : "p";
 }
 
-void append_cell(std::string& out, const std::string& shown, bool by_sign) {
+// The start of a cell showing `shown`, coloured by its sign where `by_sign` asks.
+std::string_view cell_start(std::string_view shown, bool by_sign) {
   const char* cls = by_sign ? sign_class(shown) : nullptr;
-  if (cls) {
-    out += "<td class=";
-    out += cls;
-    out += '>';
-  } else {
-    out += "<td>";
-  }
+  if (!cls) return "<td>";
+  return cls[0] == 'n' ? "<td class=n>" : "<td class=p>";
+}
+
+void append_cell(std::string& out, const std::string& shown, bool by_sign) {
+  out += cell_start(shown, by_sign);
   out += shown;
 }
 
@@ -453,15 +446,7 @@ char* put_cell(char* p, double value, bool by_sign) {
   char shown[kMostFixedBytes];
   const std::string_view text(shown,
                               static_cast<std::size_t>(put_two_decimals(shown, value) - shown));
-  const char* cls = by_sign ? sign_class(text) : nullptr;
-  if (cls) {
-    p = put_text(p, "<td class=");
-    p = put_text(p, cls);
-    *p++ = '>';
-  } else {
-    p = put_text(p, "<td>");
-  }
-  return put_text(p, text);
+  return put_text(put_text(p, cell_start(text, by_sign)), text);
 }
 
 void append_coordinate(std::string& out, const char* name, double value) {
@@ -933,42 +918,29 @@ void append_island_string(std::string& out, std::string_view text) {
   }
 }
 
-// A text of a row of the island, ready to be written: plain, to be put between quotes, or
-// written by append_island_string into `quoted`.
+// A text of a row of the island, ready to be written: plain, to be put between quotes, or as
+// append_island_string writes it, kept in `quoted`.
 struct IslandText {
-  std::string_view text;
-  bool plain = true;
+  std::string_view plain_text;  // empty where the text needs escapes
   std::string quoted;
 
-  explicit IslandText(std::string_view t) : text(t), plain(island_plain(t)) {
-    if (!plain) {
-      append_island_string(quoted, t);
-      text = quoted;
+  explicit IslandText(std::string_view text) {
+    if (island_plain(text)) {
+      plain_text = text;
+    } else {
+      append_island_string(quoted, text);
     }
   }
-  IslandText(const IslandText&) = delete;
-  IslandText& operator=(const IslandText&) = delete;
   // The most it takes written.
-  std::size_t size() const { return text.size() + 2; }
+  std::size_t size() const { return quoted.empty() ? plain_text.size() + 2 : quoted.size(); }
   char* put(char* p) const {
-    if (plain) *p++ = '"';
-    std::memcpy(p, text.data(), text.size());
-    p += text.size();
-    if (plain) *p++ = '"';
+    if (!quoted.empty()) return put_text(p, quoted);
+    *p++ = '"';
+    p = put_text(p, plain_text);
+    *p++ = '"';
     return p;
   }
 };
-
-// The contract as TableResult::contract_text gives it.
-char* put_contract(char* p, const TableResult& result) {
-  if (result.kind == TableResult::Kind::kPassedOut) return put_text(p, "Pass");
-  if (result.kind != TableResult::Kind::kContract) return p;
-  *p++ = static_cast<char>('0' + result.level);
-  *p++ = result.strain;
-  if (result.doubled >= 1) *p++ = 'X';
-  if (result.doubled == 2) *p++ = 'X';
-  return p;
-}
 
 // A record's calls for the island: a letter a call (a to z for the calls 0 to 25, A to L for 26
 // to 37), an alerted one followed by '!'. At most two bytes a call and the quotes.
@@ -994,14 +966,14 @@ void append_island_board(std::string& out, const BoardRecords& records, std::uin
   const IslandText lead(lead_text);
   const std::string_view calls = records.auction(r);
   const auto explained = records.explanations_of(i);
-  std::vector<std::unique_ptr<IslandText>> explanations;
+  std::vector<IslandText> explanations;
+  explanations.reserve(explained.size());
   // The fixed parts: fewer than 64 bytes of separators, eleven numbers of at most 20 bytes, the
   // deal's 26 digits, a float and two contracts.
   constexpr std::size_t kFixed = 64 + 11 * 20 + 26 + kMostJsonFloatBytes + 2 * 4;
   std::size_t most = kFixed + board.size() + lead.size() + 2 * calls.size() + 2;
   for (const auto& [call, text] : explained) {
-    explanations.push_back(std::make_unique<IslandText>(text));
-    most += 4 + 20 + explanations.back()->size();
+    most += 4 + 20 + explanations.emplace_back(text).size();
   }
   const std::size_t at = out.size();
   out.resize(at + most);
@@ -1026,7 +998,7 @@ void append_island_board(std::string& out, const BoardRecords& records, std::uin
   *p++ = ',';
   p = put_int(p, r.player_seat);
   p = put_text(p, ",\"");
-  p = put_contract(p, r.result);
+  p = r.result.put_contract_text(p);
   p = put_text(p, "\",");
   p = put_int(p, r.result.is_contract() ? r.result.declarer : -1);
   *p++ = ',';
@@ -1039,7 +1011,7 @@ void append_island_board(std::string& out, const BoardRecords& records, std::uin
     *p++ = ',';
     p = put_int(p, r.room);
     p = put_text(p, ",\"");
-    if (r.room >= 0) p = put_contract(p, r.other);
+    if (r.room >= 0) p = r.other.put_contract_text(p);
     p = put_text(p, "\",");
     p = put_int(p, r.room >= 0 && r.other.is_contract() ? r.other.declarer : -1);
     *p++ = ',';
@@ -1052,7 +1024,7 @@ void append_island_board(std::string& out, const BoardRecords& records, std::uin
       *p++ = '"';
       p = put_int(p, explained[e].first);
       p = put_text(p, "\":");
-      p = explanations[e]->put(p);
+      p = explanations[e].put(p);
     }
     *p++ = '}';
   }
@@ -1469,7 +1441,7 @@ void HtmlReport::write_island() {
   out += "],\n\"t\":[";
   // Each name's text is made once: a name sits at many tables. The tables and then the boards'
   // places are written some at a time into room made for them.
-  std::vector<std::unique_ptr<IslandText>> name_texts(records.names.size());
+  std::vector<std::optional<IslandText>> name_texts(records.names.size());
   constexpr std::size_t kTablesAtOnce = 64;
   for (std::size_t from = 0; from < tables.size(); from += kTablesAtOnce) {
     const std::size_t to = std::min(tables.size(), from + kTablesAtOnce);
@@ -1477,7 +1449,7 @@ void HtmlReport::write_island() {
     for (std::size_t t = from; t < to; ++t) {
       most += 8 + 20;  // the separators and the file's number
       for (const std::uint32_t n : records.tables[tables[t]]) {
-        if (!name_texts[n]) name_texts[n] = std::make_unique<IslandText>(records.names[n]);
+        if (!name_texts[n]) name_texts[n].emplace(records.names[n]);
         most += name_texts[n]->size();
       }
     }

@@ -17,12 +17,7 @@ void append_key(std::string& out, const char* key) {
 }
 
 // A row is put together in a buffer of its own and appended whole: some thirty pieces appended
-// one by one cost more than their bytes. put() writes a literal.
-template <std::size_t N>
-char* put(char* p, const char (&text)[N]) {
-  std::memcpy(p, text, N - 1);
-  return p + N - 1;
-}
+// one by one cost more than their bytes.
 
 // A row's IMPs against par: its boards with a par and the sum.
 struct ParTally {
@@ -35,22 +30,22 @@ struct ParTally {
 constexpr std::size_t kMostRowBytes = 250 + 8 * 20 + 7 * kMostJsonFloatBytes + 8;
 
 char* put_hand(char* p, const HandTally& hand) {
-  p = put(p, ", \"hand\": ");
-  if (hand.boards == 0) return put(p, "null");
-  p = put(p, "{\"boards\": ");
+  p = put_text(p, ", \"hand\": ");
+  if (hand.boards == 0) return put_text(p, "null");
+  p = put_text(p, "{\"boards\": ");
   p = put_int(p, hand.boards);
-  p = put(p, ", \"hcp\": {\"min\": ");
+  p = put_text(p, ", \"hcp\": {\"min\": ");
   p = put_int(p, hand.hcp_min);
-  p = put(p, ", \"mean\": ");
+  p = put_text(p, ", \"mean\": ");
   p = put_json_double(p, hand.hcp_mean());
-  p = put(p, ", \"max\": ");
+  p = put_text(p, ", \"max\": ");
   p = put_int(p, hand.hcp_max);
-  p = put(p, "}, \"lengths\": [");
+  p = put_text(p, "}, \"lengths\": [");
   for (int suit = 0; suit < 4; ++suit) {
-    if (suit > 0) p = put(p, ", ");
+    if (suit > 0) p = put_text(p, ", ");
     p = put_json_double(p, hand.length_mean(suit));
   }
-  p = put(p, "], \"balanced\": ");
+  p = put_text(p, "], \"balanced\": ");
   p = put_json_double(p, hand.balanced_share());
   *p++ = '}';
   return p;
@@ -60,19 +55,17 @@ char* put_hand(char* p, const HandTally& hand) {
 void append_row(std::string& out, CallIndex call, std::int64_t boards, float imps,
                 const HandTally* hand, const ParTally* par = nullptr) {
   char text[kMostRowBytes];
-  char* p = put(text, "{\"call\": \"");
-  const std::string_view name = call_name(call);
-  std::memcpy(p, name.data(), name.size());
-  p += name.size();
-  p = put(p, "\", \"boards\": ");
+  char* p = put_text(text, "{\"call\": \"");
+  p = put_text(p, call_name(call));
+  p = put_text(p, "\", \"boards\": ");
   p = put_int(p, boards);
-  p = put(p, ", \"imps\": ");
+  p = put_text(p, ", \"imps\": ");
   p = put_json_float(p, imps);
   if (hand) p = put_hand(p, *hand);
   if (par) {
-    p = put(p, ", \"par\": {\"boards\": ");
+    p = put_text(p, ", \"par\": {\"boards\": ");
     p = put_int(p, par->boards);
-    p = put(p, ", \"imps\": ");
+    p = put_text(p, ", \"imps\": ");
     p = put_int(p, par->imps);
     *p++ = '}';
   }

@@ -1,6 +1,7 @@
 #include "records.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "huge_pages.h"
 
@@ -49,12 +50,21 @@ std::optional<std::int32_t> TableResult::score_ns(Vulnerability vulnerable) cons
 }
 
 std::string TableResult::contract_text() const {
-  if (kind == Kind::kPassedOut) return "Pass";
-  if (kind != Kind::kContract) return {};
-  std::string text{static_cast<char>('0' + level), strain};
-  if (doubled >= 1) text += 'X';
-  if (doubled == 2) text += 'X';
-  return text;
+  char text[kMostContractBytes];
+  return std::string(text, put_contract_text(text));
+}
+
+char* TableResult::put_contract_text(char* p) const {
+  if (kind == Kind::kPassedOut) {
+    std::memcpy(p, "Pass", 4);
+    return p + 4;
+  }
+  if (kind != Kind::kContract) return p;
+  *p++ = static_cast<char>('0' + level);
+  *p++ = strain;
+  if (doubled >= 1) *p++ = 'X';
+  if (doubled == 2) *p++ = 'X';
+  return p;
 }
 
 Vulnerable vulnerable_of(char sv) {

@@ -49,6 +49,9 @@ struct TableResult {
   std::optional<std::int32_t> score_ns(Vulnerability vulnerable) const;
   // "4S", "3NX", "6HXX", "Pass"; empty when there is no contract.
   std::string contract_text() const;
+  // The same written at `p`, at most kMostContractBytes; the end.
+  static constexpr std::size_t kMostContractBytes = 4;
+  char* put_contract_text(char* p) const;
 };
 
 // The result a result token gives, as a board record keeps it.

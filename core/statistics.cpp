@@ -344,11 +344,10 @@ class TreeWalk {
 // were read through io_uring, and has no tree writers.
 class TreesApart {
  public:
-  // `first`, where given, is done on the thread before its trees (and by nobody where none is
-  // begun).
+  // `first` is done on the thread before its trees (and by nobody where none is begun).
   TreesApart(const BoardSet& g_files, FigureSink& sink, CallConverter& convert,
              const BoardSet* shown, const std::vector<std::int32_t>& par,
-             const std::function<void()>& first)
+             std::function<void()> first)
       : sink_(sink) {
     if (!g_files.odd_strains.empty() || available_cores() < 2) return;
     second_ = sink.tree_writer_in_file();
@@ -360,23 +359,23 @@ class TreesApart {
     if (!fourth_) return;
     second_done_ = second_written_.get_future();
     may_go_on_ = second_joined_.get_future();
-    worker_ =
-        std::async(std::launch::async, [this, &g_files, &convert, shown, &par, straight_on, first] {
-          if (first) first();
-          TreeWalk walk(g_files.boards, convert, shown, par);
-          try {
-            walk.tree(kTreeOrder[1], *second_);
-          } catch (...) {
-            second_written_.set_exception(std::current_exception());
-            return;
-          }
-          second_written_.set_value();
-          if (!straight_on) {
-            may_go_on_.wait();
-            if (!fourth_wanted_) return;
-          }
-          walk.tree(kTreeOrder[3], *fourth_);
-        });
+    worker_ = std::async(std::launch::async, [this, &g_files, &convert, shown, &par, straight_on,
+                                              first = std::move(first)] {
+      first();
+      TreeWalk walk(g_files.boards, convert, shown, par);
+      try {
+        walk.tree(kTreeOrder[1], *second_);
+      } catch (...) {
+        second_written_.set_exception(std::current_exception());
+        return;
+      }
+      second_written_.set_value();
+      if (!straight_on) {
+        may_go_on_.wait();
+        if (!fourth_wanted_) return;
+      }
+      walk.tree(kTreeOrder[3], *fourth_);
+    });
   }
   TreesApart(const TreesApart&) = delete;
   TreesApart& operator=(const TreesApart&) = delete;
@@ -443,10 +442,10 @@ void compute_figures(const BoardSet& g_files, FigureSink& sink, Notifier& notice
   std::packaged_task<Breakdowns()> breakdowns_task(
       [&g_files, partner_named] { return compute_breakdowns(g_files, partner_named); });
   std::future<Breakdowns> breakdowns = breakdowns_task.get_future();
-  const std::function<void()> breakdowns_first = [&breakdowns_task] { breakdowns_task(); };
   // Begun before anything else, so that the second tree is written while the rest is worked out.
-  TreesApart apart(g_files, sink, convert, shown, par,
-                   shown ? breakdowns_first : std::function<void()>());
+  TreesApart apart(g_files, sink, convert, shown, par, [&breakdowns_task, shown] {
+    if (shown) breakdowns_task();
+  });
   if (shown && !apart.begun()) breakdowns_task();
   {
     for (const InvalidDeal& d : g_files.invalid_deals) {
