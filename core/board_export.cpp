@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "ascii.h"
@@ -290,10 +291,27 @@ class ExportText {
 
 // A text as a CSV field: quoted, with its quotes doubled, when it holds a comma, a quote or a
 // line end.
+// Whether `text` holds a comma, a quote or a line end. Those are all below '-', as few of a name's
+// or a path's characters are: eight characters are looked at a time, and only where one of them
+// is below '-' one by one.
+bool needs_quotes(std::string_view text) {
+  const auto special = [](char c) { return c == ',' || c == '"' || c == '\r' || c == '\n'; };
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  constexpr std::uint64_t kOnes = 0x0101010101010101u;
+  for (; end - p >= 8; p += 8) {
+    std::uint64_t eight;
+    std::memcpy(&eight, p, 8);
+    // Not zero where a byte is below '-' (a byte of 0x80 and above is not).
+    if (((eight - kOnes * '-') & ~eight & (kOnes << 7)) == 0) continue;
+    if (std::any_of(p, p + 8, special)) return true;
+  }
+  return std::any_of(p, end, special);
+}
+
 template <typename Text>
 void append_csv_text(Text& out, std::string_view text) {
-  const auto special = [](char c) { return c == ',' || c == '"' || c == '\r' || c == '\n'; };
-  if (std::none_of(text.begin(), text.end(), special)) {
+  if (!needs_quotes(text)) {
     out += text;
     return;
   }

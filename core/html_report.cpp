@@ -1409,10 +1409,11 @@ void HtmlReport::write_island() {
   // The rows of the boards from `split` on are written on a second thread meanwhile, into a text
   // that waits as a tree written apart does: in a temporary file, or where there is none in
   // memory up to kMostBoardsTreesApart boards (above that not apart at all). This thread writes
-  // the lists of files, tables and boards first, so the second is given more of the rows, though
-  // not many more: a row written apart, into its temporary file, took up to half as long again as
-  // one written here (at 100 000 and a million boards), a table listed about an eighth of a row
-  // here, a board listed a fiftieth.
+  // the lists of tables and boards first and passes the second thread's text on last, so the
+  // second is given most of the rows. Measured at 100 000 and a million boards, in the time of a
+  // row written here: a row written apart takes 1.15, passing it on 0.35 more, a table listed
+  // 0.25 and a board's place listed 0.04; the second thread is given the rows that make both
+  // threads' times even.
   std::unique_ptr<TreeText> second_text;
   if (shown_count >= kLeastBoardsShared && available_cores() >= 2) {
     second_text = waiting_file_text();
@@ -1420,8 +1421,9 @@ void HtmlReport::write_island() {
   }
   std::size_t split = shown_.size();
   if (second_text) {
-    const double lists = tables.size() / 8.0 + shown_count / 48.0;
-    const double own = std::max(0.0, (shown_count - lists) / 2);
+    // Here lists + own + 0.35 * apart, there 1.15 * apart, with own + apart = shown_count.
+    const double lists = tables.size() * 0.25 + shown_count * 0.04;
+    const double own = std::max(0.0, (0.8 * shown_count - lists) / 1.8);
     std::size_t counted = 0;
     for (split = 0; split < shown_.size() && counted < own; ++split) counted += shown_[split];
   }

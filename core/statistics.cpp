@@ -132,16 +132,6 @@ std::uint32_t packed_facts(const HandFacts& f) {
          (std::uint32_t{f.lengths[2]} << 16) | (std::uint32_t{f.lengths[3]} << 20);
 }
 
-HandFacts unpacked_facts(std::uint32_t packed) {
-  HandFacts f;
-  f.balanced = (packed >> 1) & 1;
-  f.hcp = static_cast<std::uint8_t>((packed >> 2) & 0x3F);
-  for (int suit = 0; suit < 4; ++suit) {
-    f.lengths[suit] = static_cast<std::uint8_t>((packed >> (8 + 4 * suit)) & 0xF);
-  }
-  return f;
-}
-
 // The four trees, node by node. Each tree's boards are copied into compact tables of their own,
 // which the walk reads in order: the IMPs and the calls, the boards' indices, and where the sink
 // shows the boards, the facts of each role's hand.
@@ -152,7 +142,10 @@ class TreeWalk {
            const std::vector<std::int32_t>& par)
       : boards_(boards), convert_(convert), g_files_(g_files), par_(par) {
     // Never outgrown, so that a node's rows stay where they are while its children are walked.
-    if (g_files_) rows_.resize(kTreeDepth + 1);
+    if (g_files_) {
+      rows_.resize(kTreeDepth + 1);
+      row_sums_.resize(kTreeDepth + 1);
+    }
   }
 
   // The tree of `dealer_role`, node by node into `sink`.
@@ -198,6 +191,55 @@ class TreeWalk {
  private:
   // packed_facts keeps a hand in the low three bytes of its number, and the walk keeps those only.
   static constexpr int kFactBytes = 3;
+
+  // A row's hands as the walk adds them, from their packed facts: the points and the four
+  // lengths summed in the lanes of one number (the points in its low 16 bits, each length in 12
+  // bits above them), carried into the row's HandTally every kCarryEvery hands, before a lane
+  // could overflow (256 hands of 37 points or of 13 cards in a suit at most). The sums so come
+  // out exactly as HandTally::add gives them, at an addition a hand rather than six and two
+  // branches: the hands of the rows were a tenth of the JSON report's time.
+  struct RowSums {
+    static constexpr std::uint32_t kCarryEvery = 256;
+    std::uint64_t lanes = 0;
+    std::uint32_t boards = 0;
+    std::uint32_t balanced = 0;
+    std::uint32_t low = 0xFF;  // the fewest points
+    std::uint32_t high = 0;    // the most points
+
+    void add(std::uint32_t facts, HandTally& into) {
+      const std::uint32_t hcp = (facts >> 2) & 0x3F;
+      const std::uint32_t lengths = facts >> 8;  // four nibbles, spades lowest
+      lanes += hcp | (std::uint64_t{kLanes[lengths & 0xFF]} << 16) |
+               (std::uint64_t{kLanes[lengths >> 8]} << 40);
+      balanced += (facts >> 1) & 1;
+      low = std::min(low, hcp);
+      high = std::max(high, hcp);
+      if (++boards % kCarryEvery == 0) carry(into);
+    }
+    // Into `into` whole, and cleared for the next node.
+    void finish(HandTally& into) {
+      carry(into);
+      into.boards = boards;
+      into.balanced = balanced;
+      into.hcp_min = low;
+      into.hcp_max = high;
+      *this = RowSums();
+    }
+
+   private:
+    void carry(HandTally& into) {
+      into.hcp_sum += lanes & 0xFFFF;
+      for (int suit = 0; suit < 4; ++suit)
+        into.length_sum[suit] += (lanes >> (16 + 12 * suit)) & 0xFFF;
+      lanes = 0;
+    }
+    // Two lengths of a byte's nibbles, each in a lane of 12 bits.
+    static constexpr std::array<std::uint32_t, 256> kLanes = [] {
+      std::array<std::uint32_t, 256> lanes{};
+      for (std::uint32_t b = 0; b < 256; ++b) lanes[b] = (b & 0xF) | ((b >> 4) << 12);
+      return lanes;
+    }();
+  };
 
   // The packed facts of the hand `role` held on compact board `m`; 0 without a deal.
   std::uint32_t facts_of(std::uint32_t m, Role role) const {
@@ -261,6 +303,7 @@ class TreeWalk {
       for (HandTally& hands : rows.hands) {
         if (hands.boards != 0) hands = HandTally();
       }
+      RowSums* const sums = row_sums_[k].data();
       std::vector<std::uint32_t>& by_row = by_row_[k];
       std::uint32_t start[kNumCalls + 1] = {};
       for (int i = 0; i < kNumCalls; ++i) {
@@ -276,11 +319,12 @@ class TreeWalk {
         const int i = call & CountedBoard::kIndexMask;
         if (next[i] < start[i + 1]) by_row[next[i]++] = global_[m];
         const std::uint32_t facts = facts_of(m, caller);
-        if (facts) rows.hands[i].add(unpacked_facts(facts));
+        if (facts) sums[i].add(facts, rows.hands[i]);
       }
       for (int i = 0; i < kNumCalls; ++i) {
         rows.boards[i] =
             std::span<const std::uint32_t>(by_row).subspan(start[i], start[i + 1] - start[i]);
+        if (sums[i].boards != 0) sums[i].finish(rows.hands[i]);
       }
       node.rows = &rows;
     }
@@ -320,7 +364,8 @@ class TreeWalk {
   const BoardSet* g_files_;
   const std::vector<std::int32_t>& par_;  // by board, where the rows show IMPs against par
   std::vector<CallIndex> prefix_;
-  std::vector<RowBoards> rows_;  // by depth
+  std::vector<RowBoards> rows_;                           // by depth
+  std::vector<std::array<RowSums, kNumCalls>> row_sums_;  // by depth, as rows_
   std::vector<Compact> compact_;
   std::vector<std::uint32_t> global_;  // the compact boards' indices in boards_
   // packed_facts of each compact board's four roles, kFactBytes bytes each.

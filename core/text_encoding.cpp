@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <type_traits>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -19,6 +20,14 @@ bool is_valid_utf8(std::string_view text) {
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
   const auto* const end = p + text.size();
   while (p < end) {
+    // Most texts are ASCII throughout: eight characters at a time while they are.
+    while (end - p >= 8) {
+      std::uint64_t eight;
+      std::memcpy(&eight, p, 8);
+      if (eight & 0x8080808080808080u) break;
+      p += 8;
+    }
+    if (p == end) break;
     const unsigned char c = *p;
     if (c < 0x80) {
       ++p;
@@ -224,6 +233,32 @@ char* put_if_plain(char* p, Floating value) {
   return nullptr;
 }
 
+// Writes the shortest digits of `value`, which is not whole (put_if_plain), at `p`. The floats
+// and doubles of a report are sums and means of a few small numbers, the same ones over and
+// over: the digits of those met lately are kept, a thread's own, by the value's bits. No value
+// kept has the bits 0 (+0 is whole).
+template <typename Floating>
+char* put_kept(char* p, Floating value) {
+  struct Kept {
+    std::uint64_t bits;
+    std::uint8_t size;
+    char text[31];  // the longest shortest double is 24 characters
+  };
+  constexpr int kKeptBits = 10;
+  thread_local std::unique_ptr<Kept[]> kept;
+  if (!kept) kept = std::make_unique<Kept[]>(std::size_t{1} << kKeptBits);
+  using Bits = std::conditional_t<sizeof(Floating) == 8, std::uint64_t, std::uint32_t>;
+  const std::uint64_t bits = std::bit_cast<Bits>(value);
+  Kept& k = kept[(bits * 0x9E3779B97F4A7C15u) >> (64 - kKeptBits)];
+  if (k.bits != bits) {
+    const auto r = std::to_chars(k.text, k.text + sizeof k.text, value);
+    k.size = static_cast<std::uint8_t>(r.ptr - k.text);
+    k.bits = bits;
+  }
+  std::memcpy(p, k.text, k.size);
+  return p + k.size;
+}
+
 }  // namespace
 
 void append_json_float(std::string& out, float value) {
@@ -233,7 +268,7 @@ void append_json_float(std::string& out, float value) {
 
 char* put_json_float(char* p, float value) {
   if (char* const end = put_if_plain(p, value)) return end;
-  return std::to_chars(p, p + kMostJsonFloatBytes, value).ptr;
+  return put_kept(p, value);
 }
 
 void append_json_double(std::string& out, double value) {
@@ -243,26 +278,7 @@ void append_json_double(std::string& out, double value) {
 
 char* put_json_double(char* p, double value) {
   if (char* const end = put_if_plain(p, value)) return end;
-  // The doubles of a report are means of a few small numbers, the same ones over and over: the
-  // digits of those met lately are kept, a thread's own, by the value's bits. No value kept has
-  // the bits 0 (+0 is whole).
-  struct Kept {
-    std::uint64_t bits;
-    std::uint8_t size;
-    char text[31];  // the longest shortest double is 24 characters
-  };
-  constexpr int kKeptBits = 10;
-  thread_local std::unique_ptr<Kept[]> kept;
-  if (!kept) kept = std::make_unique<Kept[]>(std::size_t{1} << kKeptBits);
-  const auto bits = std::bit_cast<std::uint64_t>(value);
-  Kept& k = kept[(bits * 0x9E3779B97F4A7C15u) >> (64 - kKeptBits)];
-  if (k.bits != bits) {
-    const auto r = std::to_chars(k.text, k.text + sizeof k.text, value);
-    k.size = static_cast<std::uint8_t>(r.ptr - k.text);
-    k.bits = bits;
-  }
-  std::memcpy(p, k.text, k.size);
-  return p + k.size;
+  return put_kept(p, value);
 }
 
 }  // namespace dravenor

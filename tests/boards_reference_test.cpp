@@ -267,6 +267,9 @@ void write_damaged_pairs(const fs::path& folder, std::uint64_t seed) {
   set_item(names.lines, "mp", 11, "");
   names.rename_opponent(6, "J\xe4rvi");
   names.rename_opponent(7, "a \"b\"");
+  // Latin-1 and a quote past a name's first eight characters.
+  names.rename_opponent(0, "Kristiansen-J\xe4rvi");
+  names.rename_opponent(1, "Christopher \"Kit\" Marlowe");
   names.rename_opponent(8, "J\xc3\xa4rvi");
   names.rename_opponent(9, "");
   names.board(10) = replaced(names.board(10), R"(\|mb\|p\|)", "|mb|p!|");

@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <memory>
+#include <numeric>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -355,6 +358,105 @@ TEST(TreesTwoAtATime, AFailureOnEitherThreadReachesTheCaller) {
     // On one processor nothing is written apart, and the tree writers never fail.
     if (where == FailingSink::Where::kInATreeWriter && available_cores() < 2) continue;
     EXPECT_THROW(compute_figures(boards, sink, notices), std::runtime_error);
+  }
+}
+
+// The hands of a row, summed over more boards than its sums are carried at, come out as the
+// hands added one by one: the caller's points, lengths and balanced shapes, long suits too.
+TEST(RowHands, AddUpOverManyBoards) {
+  std::mt19937 random(17);
+  std::vector<BoardSpec> specs;
+  std::vector<std::string> hands;
+  HandTally one_spade, one_heart;
+  for (int i = 0; i < 900; ++i) {
+    std::array<Card, 52> cards;
+    std::iota(cards.begin(), cards.end(), Card{0});
+    std::shuffle(cards.begin(), cards.end(), random);
+    // A third of the boards South holds every spade, so that a lane of the sums would overflow
+    // if it were not carried.
+    if (i % 3 == 0) {
+      std::stable_partition(cards.begin(), cards.end(), [](Card c) { return suit_of(c) == 0; });
+    }
+    // A LIN deal names the hands South, West, North, East: the first 13 cards are South's.
+    std::string md;
+    for (int hand = 0; hand < 4; ++hand) {
+      std::array<bool, 52> held{};
+      for (int k = 0; k < 13; ++k) held[cards[13 * hand + k]] = true;
+      if (hand > 0) md += ',';
+      for (int suit = 0; suit < 4; ++suit) {
+        md += kSuitLetters[suit];
+        for (int r = 0; r < 13; ++r) {
+          if (held[13 * suit + r]) md += kRankLetters[r];
+        }
+      }
+    }
+    // South's facts, worked out here from the cards.
+    HandFacts south;
+    std::array<int, 4> lengths{};
+    for (int k = 0; k < 13; ++k) {
+      const Card c = cards[k];
+      ++lengths[suit_of(c)];
+      south.hcp += static_cast<std::uint8_t>(std::max(0, rank_of(c) - 10));
+    }
+    std::array<int, 4> shape = lengths;
+    std::sort(shape.begin(), shape.end());
+    south.balanced = shape == std::array<int, 4>{3, 3, 3, 4} ||
+                     shape == std::array<int, 4>{2, 3, 4, 4} ||
+                     shape == std::array<int, 4>{2, 3, 3, 5};
+    for (int suit = 0; suit < 4; ++suit)
+      south.lengths[suit] = static_cast<std::uint8_t>(lengths[suit]);
+    const bool spade = i % 5 != 0;
+    (spade ? one_spade : one_heart).add(south);
+    specs.push_back({"3NS=", "1", "", kSouthSam, '1', spade ? "1S p p p" : "1H p p p"});
+    hands.push_back(md);
+  }
+  MemoryFolder folder;
+  folder.files["a.lin"] = lin_text(specs, "IMP Pairs", hands);
+  FolderOptions options;
+  options.reading.keep_records = true;
+  BoardSet g_files;
+  ASSERT_TRUE(read_folder(MemoryFolder::kFolder, {"sam", "", "", ""}, folder, testing::quiet(),
+                          g_files, options)
+                  .ok());
+  ASSERT_EQ(g_files.boards.size(), 900u);
+
+  // The rows of the player's tree's root, as the walk gave them.
+  class RootRows : public FigureSink {
+   public:
+    bool wants_boards() const override { return true; }
+    void summary(const SummaryTallies&) override {}
+    void openings(const OpeningTallies&) override {}
+    void begin_node(const TreeNode& node) override {
+      if (node.dealer_role != kPlayer || !node.prefix.empty() || !node.rows) return;
+      for (int i = 0; i < kNumCalls; ++i) hands[i] = node.rows->hands[i];
+    }
+    HandTally hands[kNumCalls];
+  } sink;
+  CollectingNotifier notices;
+  compute_figures(g_files, sink, notices);
+
+  const auto expect_same = [](const HandTally& got, const HandTally& want) {
+    EXPECT_EQ(got.boards, want.boards);
+    EXPECT_EQ(got.hcp_min, want.hcp_min);
+    EXPECT_EQ(got.hcp_max, want.hcp_max);
+    EXPECT_EQ(got.hcp_sum, want.hcp_sum);
+    for (int suit = 0; suit < 4; ++suit) EXPECT_EQ(got.length_sum[suit], want.length_sum[suit]);
+    EXPECT_EQ(got.balanced, want.balanced);
+  };
+  const auto row_of = [](std::int32_t level, char strain) {
+    Bid bid;
+    bid.level = level;
+    bid.strain = strain;
+    return to_index(bid).index;
+  };
+  ASSERT_EQ(one_spade.boards, 720u);
+  {
+    SCOPED_TRACE("1S");
+    expect_same(sink.hands[row_of(1, 'S')], one_spade);
+  }
+  {
+    SCOPED_TRACE("1H");
+    expect_same(sink.hands[row_of(1, 'H')], one_heart);
   }
 }
 

@@ -98,6 +98,36 @@ std::string shortest(Floating value) {
   return std::string(buf, std::to_chars(buf, buf + sizeof buf, value).ptr);
 }
 
+TEST(ValidUtf8, WhereverTheByteAboveAsciiStands) {
+  // Each sequence after 0 to 17 ASCII characters and before 0 to 9 more: eight characters are
+  // looked at a time while they are ASCII, so a sequence may begin in any place of a word.
+  struct Case {
+    std::string sequence;
+    bool valid;
+  };
+  const Case cases[] = {
+      {"", true},
+      {"\xc3\xa4", true},           // ä
+      {"\xe2\x82\xac", true},       // €
+      {"\xf0\x9f\x82\xa1", true},   // a playing card
+      {"\xe4", false},              // Latin-1 ä
+      {"\xc3", false},              // cut short
+      {"\xc0\xa4", false},          // an overlong form
+      {"\xed\xa0\x80", false},      // a surrogate
+      {"\xf4\x90\x80\x80", false},  // past U+10FFFF
+      {"\xa4", false},              // a continuation byte alone
+  };
+  for (const Case& c : cases) {
+    for (std::size_t before = 0; before < 18; ++before) {
+      for (std::size_t after = 0; after < 10; ++after) {
+        const std::string text = std::string(before, 'a') + c.sequence + std::string(after, 'b');
+        EXPECT_EQ(is_valid_utf8(text), c.valid)
+            << before << " + " << c.sequence.size() << " + " << after;
+      }
+    }
+  }
+}
+
 TEST(JsonNumbers, AreTheShortestDecimalsThatReadBack) {
   std::vector<double> values = {
       0.0, -0.0, 1.0,  -1.0, 9999.0, -9999.0, 10000.0, -10000.0, 10001.0, 99999.0, -99999.0,
