@@ -86,6 +86,8 @@ Breakdowns compute_breakdowns(const BoardSet& g_files, bool partner_named) {
   float running = 0;
   std::size_t next_point = 0;  // the next point of the running total to take
   std::uint32_t file = 0;      // board i's
+  // A file's row each, never grown by doubling: fresh memory is dear.
+  d.files.reserve(records.files.size());
   for (std::size_t i = 0; i < n; ++i) {
     const CountedBoard& b = g_files.boards[i];
     const BoardRecord& r = records.boards[i];

@@ -159,6 +159,21 @@ class TreeWalk {
     facts_.clear();
     std::vector<std::uint32_t>& members = children_[kTreeDepth];
     members.clear();
+    // The tables are made as large as the tree's boards need at once rather than grown by
+    // doubling, which leaves more fresh memory behind than the tables take (at a million
+    // boards, a quarter of a JSON report's page faults).
+    if (tree_boards_.empty()) {
+      tree_boards_.assign(4, 0);
+      for (const CountedBoard& b : boards_) {
+        if (b.dealer_role >= 0 && b.dealer_role < 4) ++tree_boards_[b.dealer_role];
+      }
+    }
+    const std::size_t count =
+        dealer_role >= 0 && dealer_role < 4 ? tree_boards_[dealer_role] : boards_.size();
+    members.reserve(count);
+    compact_.reserve(count);
+    global_.reserve(count);
+    if (g_files_) facts_.reserve(count * 4 * kFactBytes);
     for (std::size_t i = 0; i < boards_.size(); ++i) {
       const CountedBoard& b = boards_[i];
       if (b.dealer_role != dealer_role) continue;
@@ -367,7 +382,8 @@ class TreeWalk {
   std::vector<RowBoards> rows_;                           // by depth
   std::vector<std::array<RowSums, kNumCalls>> row_sums_;  // by depth, as rows_
   std::vector<Compact> compact_;
-  std::vector<std::uint32_t> global_;  // the compact boards' indices in boards_
+  std::vector<std::uint32_t> global_;     // the compact boards' indices in boards_
+  std::vector<std::size_t> tree_boards_;  // by dealer role, once counted
   // packed_facts of each compact board's four roles, kFactBytes bytes each.
   std::vector<std::uint8_t> facts_;
   std::vector<std::uint32_t> children_[kTreeDepth + 1];  // by depth; the root's members last
