@@ -289,8 +289,6 @@ class ExportText {
   char buffer_[kRoom];
 };
 
-// A text as a CSV field: quoted, with its quotes doubled, when it holds a comma, a quote or a
-// line end.
 // Whether `text` holds a comma, a quote or a line end. Those are all below '-', as few of a name's
 // or a path's characters are: eight characters are looked at a time, and only where one of them
 // is below '-' one by one.
@@ -309,6 +307,8 @@ bool needs_quotes(std::string_view text) {
   return std::any_of(p, end, special);
 }
 
+// A text as a CSV field: quoted, with its quotes doubled, when it holds a comma, a quote or a
+// line end.
 template <typename Text>
 void append_csv_text(Text& out, std::string_view text) {
   if (!needs_quotes(text)) {

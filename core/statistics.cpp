@@ -212,7 +212,7 @@ class TreeWalk {
   // bits above them), carried into the row's HandTally every kCarryEvery hands, before a lane
   // could overflow (256 hands of 37 points or of 13 cards in a suit at most). The sums so come
   // out exactly as HandTally::add gives them, at an addition a hand rather than six and two
-  // branches: the hands of the rows were a tenth of the JSON report's time.
+  // branches: the rows' hands, added and written, were a tenth of the JSON report's time.
   struct RowSums {
     static constexpr std::uint32_t kCarryEvery = 256;
     std::uint64_t lanes = 0;
