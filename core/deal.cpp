@@ -16,30 +16,34 @@ namespace {
 // as itself, a suit letter as kSuit + the suit, a comma as kComma, anything else above it.
 struct HandCharacters {
   static constexpr std::int8_t kOther = -1;
-  static constexpr std::uint8_t kSuit = 16, kComma = 32, kStray = 64;
+  // `lin`, what a character is in a deal: a rank as its card's bit in the suit (the ace 1, the
+  // two 1 << 12) and kRank; a suit letter as (13 * the suit) | kSuitLetter in the bits from
+  // kSuitShift on; a comma kComma; anything else kStray.
+  static constexpr std::uint32_t kRank = 1u << 13, kSuitShift = 16, kSuitLetter = 64;
+  static constexpr std::uint32_t kComma = 1u << 30, kStray = 1u << 31;
   std::int8_t suit[256];
   std::int8_t rank[256];
-  std::uint8_t code[256];
+  std::uint32_t lin[256];
 
-  constexpr HandCharacters() : suit{}, rank{}, code{} {
+  constexpr HandCharacters() : suit{}, rank{}, lin{} {
     for (int c = 0; c < 256; ++c) {
       suit[c] = kOther;
       rank[c] = 0;
-      code[c] = kStray;
+      lin[c] = kStray;
     }
-    code[static_cast<unsigned char>(',')] = kComma;
+    lin[static_cast<unsigned char>(',')] = kComma;
     const char* const suits = "SHDC";
     for (int s = 0; s < 4; ++s) {
       for (const char letter : {suits[s], ascii_lower(suits[s])}) {
         suit[static_cast<unsigned char>(letter)] = static_cast<std::int8_t>(s);
-        code[static_cast<unsigned char>(letter)] = static_cast<std::uint8_t>(kSuit + s);
+        lin[static_cast<unsigned char>(letter)] = (13u * s | kSuitLetter) << kSuitShift;
       }
     }
     const char* const ranks = "23456789TJQKA";
     for (int r = 0; r < 13; ++r) {
       for (const char letter : {ranks[r], ascii_lower(ranks[r])}) {
         rank[static_cast<unsigned char>(letter)] = static_cast<std::int8_t>(r + 2);
-        code[static_cast<unsigned char>(letter)] = static_cast<std::uint8_t>(r + 2);
+        lin[static_cast<unsigned char>(letter)] = (1u << (12 - r)) | kRank;
       }
     }
   }
@@ -72,31 +76,31 @@ std::uint32_t Deal::holding(Seat seat, int suit) const {
 
 bool parse_lin_deal(std::string_view hands, Deal& deal) {
   // The hands come South, West, North, East; each is read into a mask of its cards, and its
-  // letters counted: a card named twice leaves its hands' masks holding fewer cards than were
+  // ranks counted: a card named twice leaves its hands' masks holding fewer cards than were
   // named. A character is read without a branch but for commas and strays, which are few: a
-  // deal's suit letters and ranks alternate too irregularly for a branch to be foreseen.
+  // deal's suit letters and ranks alternate too irregularly for a branch to be foreseen. A rank
+  // goes to bit 13 * suit + its place from the ace, the suit being the hand's last suit letter;
+  // before the first, above bit 51 (or, the two, past the mask's top), which refuses the deal.
+  using Chars = HandCharacters;
+  constexpr std::uint32_t kNoSuit = 52;
   std::uint64_t held[4] = {0, 0, 0, 0};
-  int named[4] = {0, 0, 0, 0};
+  std::uint32_t named[4] = {0, 0, 0, 0};
   std::size_t hand = 0;
   std::uint64_t cards = 0;  // the hand being read
-  int count = 0;
-  // Bit ace - rank is the card: the suit's first card is bit 13 * suit, the ace. kNoSuit until
-  // the hand's first suit letter, so that a rank before it shows.
-  constexpr int kNoSuit = 64;
-  int ace = kNoSuit;
-  int rank_without_suit = 0;
+  std::uint32_t count = 0;
+  std::uint32_t suit_bit = kNoSuit;  // where the hand's last suit letter's cards begin
   const auto* p = reinterpret_cast<const unsigned char*>(hands.data());
   const auto* const end = p + hands.size();
   for (; p < end; ++p) {
-    const unsigned code = kHandCharacters.code[*p];
-    if (code >= HandCharacters::kComma) {
-      // A stray character is no deal.
-      if (code != HandCharacters::kComma) return false;
+    const std::uint32_t c = kHandCharacters.lin[*p];
+    if (c >= Chars::kComma) {
+      // A stray character is no deal, nor a rank before the hand's first suit letter.
+      if (c != Chars::kComma || (cards >> kNoSuit) != 0) return false;
       held[hand] = cards;
       named[hand] = count;
       cards = 0;
       count = 0;
-      ace = kNoSuit;
+      suit_bit = kNoSuit;
       // Only empty hands may follow the fourth.
       if (++hand == 4) {
         for (++p; p < end; ++p) {
@@ -106,22 +110,19 @@ bool parse_lin_deal(std::string_view hands, Deal& deal) {
       }
       continue;
     }
-    const unsigned is_rank = code < HandCharacters::kSuit;
-    const int suit_ace = 13 * static_cast<int>(code & 3) + 14;
-    const int keep = -static_cast<int>(is_rank);  // all ones for a rank
-    ace = (ace & keep) | (suit_ace & ~keep);
-    rank_without_suit |= static_cast<int>(is_rank) & (ace >> 6);
-    const std::uint64_t card = std::uint64_t{1} << ((ace - static_cast<int>(code)) & 63);
-    cards |= card & (std::uint64_t{0} - is_rank);
-    count += static_cast<int>(is_rank);
+    const std::uint32_t letter = c >> Chars::kSuitShift;  // 0 for a rank
+    suit_bit = letter != 0 ? letter & 63 : suit_bit;
+    cards |= std::uint64_t{c & (Chars::kRank - 1)} << suit_bit;
+    count += (c >> 13) & 1;
   }
-  if (rank_without_suit) return false;
+  if ((cards >> kNoSuit) != 0) return false;
   if (hand < 4) {
     held[hand] = cards;
     named[hand] = count;
   }
   const std::uint64_t seen = held[0] | held[1] | held[2] | held[3];
-  if (std::popcount(seen) != named[0] + named[1] + named[2] + named[3]) return false;
+  if (static_cast<std::uint32_t>(std::popcount(seen)) != named[0] + named[1] + named[2] + named[3])
+    return false;
   for (int h = 0; h < 3; ++h) {
     if (std::popcount(held[h]) != 13) return false;
   }
