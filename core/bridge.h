@@ -112,20 +112,27 @@ inline constexpr const char* kBadStrainTitle = "Bad strain in to_index.";
 
 // The call index of `bid`: 35 pass, 36 double, 37 redouble, otherwise (level - 1) * 5 plus the
 // strain offset, with `odd_strain` set for a strain other than C, D, H, S, N.
+// Worked out without a branch: an auction's passes and bids come too irregularly for one to be
+// foreseen, and every call of every board read is converted.
 inline IndexedCall to_index(const Bid& bid) {
-  if (bid.pass) return {kPassIndex, false};
-  if (bid.dbl) return {kDoubleIndex, false};
-  if (bid.rdbl) return {kRedoubleIndex, false};
-  int offset = -1;
-  switch (bid.strain) {
-    case 'C': offset = 0; break;
-    case 'D': offset = 1; break;
-    case 'H': offset = 2; break;
-    case 'S': offset = 3; break;
-    case 'N': offset = 4; break;
-    default: return {(bid.level - 1) * 5, true};
-  }
-  return {(bid.level - 1) * 5 + offset, false};
+  // A strain's offset, -1 for an odd one.
+  static constexpr auto kOffsets = [] {
+    std::array<std::int8_t, 256> offsets{};
+    offsets.fill(-1);
+    offsets['C'] = 0;
+    offsets['D'] = 1;
+    offsets['H'] = 2;
+    offsets['S'] = 3;
+    offsets['N'] = 4;
+    return offsets;
+  }();
+  const int offset = kOffsets[static_cast<unsigned char>(bid.strain)];
+  const bool special = (bid.pass | bid.dbl | bid.rdbl) != 0;
+  CallIndex index = (bid.level - 1) * 5 + (offset < 0 ? 0 : offset);
+  index = bid.rdbl ? kRedoubleIndex : index;
+  index = bid.dbl ? kDoubleIndex : index;
+  index = bid.pass ? kPassIndex : index;
+  return {index, !special && offset < 0};
 }
 
 // The canonical call of an index 0..37; an index above 37 raises "Unknown bid index." and yields
