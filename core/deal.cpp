@@ -12,13 +12,12 @@ namespace dravenor {
 namespace {
 
 // What a character of a LIN hand or card is: a comma, a suit letter (0..3), a rank (2..14), or
-// neither; letters in either case. `code` gives the three at once for reading a deal: a rank
-// as itself, a suit letter as kSuit + the suit, a comma as kComma, anything else above it.
+// neither; letters in either case. `lin` gives them at once for reading a deal: a rank as its
+// card's bit in the suit (the ace 1, the two 1 << 12) and kRank; a suit letter as
+// (13 * the suit) | kSuitLetter in the bits from kSuitShift on; a comma kComma; anything else
+// kStray.
 struct HandCharacters {
   static constexpr std::int8_t kOther = -1;
-  // `lin`, what a character is in a deal: a rank as its card's bit in the suit (the ace 1, the
-  // two 1 << 12) and kRank; a suit letter as (13 * the suit) | kSuitLetter in the bits from
-  // kSuitShift on; a comma kComma; anything else kStray.
   static constexpr std::uint32_t kRank = 1u << 13, kSuitShift = 16, kSuitLetter = 64;
   static constexpr std::uint32_t kComma = 1u << 30, kStray = 1u << 31;
   std::int8_t suit[256];
@@ -113,7 +112,7 @@ bool parse_lin_deal(std::string_view hands, Deal& deal) {
     const std::uint32_t letter = c >> Chars::kSuitShift;  // 0 for a rank
     suit_bit = letter != 0 ? letter & 63 : suit_bit;
     cards |= std::uint64_t{c & (Chars::kRank - 1)} << suit_bit;
-    count += (c >> 13) & 1;
+    count += (c / Chars::kRank) & 1;
   }
   if ((cards >> kNoSuit) != 0) return false;
   if (hand < 4) {
