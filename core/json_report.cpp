@@ -16,9 +16,6 @@ void append_key(std::string& out, const char* key) {
   out += "\": ";
 }
 
-// A row is put together in a buffer of its own and appended whole: some thirty pieces appended
-// one by one cost more than their bytes.
-
 // A row's IMPs against par: its boards with a par and the sum.
 struct ParTally {
   std::int64_t boards = 0;
@@ -51,7 +48,9 @@ char* put_hand(char* p, const HandTally& hand) {
   return p;
 }
 
-// A row; with `hand`, the hands its call was made with; with `par`, its IMPs against par.
+// A row; with `hand`, the hands its call was made with; with `par`, its IMPs against par. It is
+// put together in a buffer of its own and appended whole: some thirty pieces appended one by one
+// cost more than their bytes.
 void append_row(std::string& out, CallIndex call, std::int64_t boards, float imps,
                 const HandTally* hand, const ParTally* par = nullptr) {
   char text[kMostRowBytes];

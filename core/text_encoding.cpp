@@ -259,6 +259,13 @@ char* put_kept(char* p, Floating value) {
   return p + k.size;
 }
 
+// The shortest digits of `value` that read back as it, at `p`; the end.
+template <typename Floating>
+char* put_shortest(char* p, Floating value) {
+  if (char* const end = put_if_plain(p, value)) return end;
+  return put_kept(p, value);
+}
+
 }  // namespace
 
 void append_json_float(std::string& out, float value) {
@@ -266,19 +273,13 @@ void append_json_float(std::string& out, float value) {
   out.append(text, put_json_float(text, value));
 }
 
-char* put_json_float(char* p, float value) {
-  if (char* const end = put_if_plain(p, value)) return end;
-  return put_kept(p, value);
-}
+char* put_json_float(char* p, float value) { return put_shortest(p, value); }
 
 void append_json_double(std::string& out, double value) {
   char text[kMostJsonFloatBytes];
   out.append(text, put_json_double(text, value));
 }
 
-char* put_json_double(char* p, double value) {
-  if (char* const end = put_if_plain(p, value)) return end;
-  return put_kept(p, value);
-}
+char* put_json_double(char* p, double value) { return put_shortest(p, value); }
 
 }  // namespace dravenor

@@ -81,6 +81,15 @@ BoardSet boards_of(const std::vector<BoardSpec>& specs) {
   return set;
 }
 
+// `folder` read for sam with the boards' records, as the HTML and JSON reports read it.
+bool read_with_records(MemoryFolder& folder, BoardSet& g_files) {
+  FolderOptions options;
+  options.reading.keep_records = true;
+  return read_folder(MemoryFolder::kFolder, {"sam", "", "", ""}, folder, testing::quiet(), g_files,
+                     options)
+      .ok();
+}
+
 class Figures : public ::testing::Test {
  protected:
   void compute(const std::vector<BoardSpec>& specs) {
@@ -288,12 +297,8 @@ TEST(TreesTwoAtATime, WriteWhatOneTreeAtATimeWrites) {
   MemoryFolder folder;
   folder.files["a.lin"] = lin_text(specs, "IMP Pairs", hands);
   folder.files["b.lin"] = lin_text(specs, "IMP Pairs", hands);
-  FolderOptions options;
-  options.reading.keep_records = true;
   BoardSet g_files;
-  ASSERT_TRUE(read_folder(MemoryFolder::kFolder, {"sam", "", "", ""}, folder, testing::quiet(),
-                          g_files, options)
-                  .ok());
+  ASSERT_TRUE(read_with_records(folder, g_files));
   ASSERT_TRUE(g_files.has_records());
   // The text report writes its trees in turn: it has no tree writers.
   for (const ReportFormat format : {ReportFormat::kHtml, ReportFormat::kJson}) {
@@ -412,12 +417,8 @@ TEST(RowHands, AddUpOverManyBoards) {
   }
   MemoryFolder folder;
   folder.files["a.lin"] = lin_text(specs, "IMP Pairs", hands);
-  FolderOptions options;
-  options.reading.keep_records = true;
   BoardSet g_files;
-  ASSERT_TRUE(read_folder(MemoryFolder::kFolder, {"sam", "", "", ""}, folder, testing::quiet(),
-                          g_files, options)
-                  .ok());
+  ASSERT_TRUE(read_with_records(folder, g_files));
   ASSERT_EQ(g_files.boards.size(), 900u);
 
   // The rows of the player's tree's root, as the walk gave them.
