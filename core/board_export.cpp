@@ -1,6 +1,8 @@
 #include "board_export.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -234,6 +236,30 @@ ExportFormat export_format_for_path(std::string_view path) {
 
 namespace {
 
+// Copies `size` bytes of `piece` to `to`; the end of the copy. Most of the export's pieces are a
+// few bytes (a tag's name, a value, a separator): copied as two words that may overlap, without
+// the library's call and its choice of a copy by size.
+inline char* put_piece(char* to, const char* piece, std::size_t size) {
+  if (size >= 8 && size <= 16) {
+    std::uint64_t head, tail;
+    std::memcpy(&head, piece, 8);
+    std::memcpy(&tail, piece + size - 8, 8);
+    std::memcpy(to, &head, 8);
+    std::memcpy(to + size - 8, &tail, 8);
+  } else if (size >= 4 && size < 8) {
+    std::uint32_t head, tail;
+    std::memcpy(&head, piece, 4);
+    std::memcpy(&tail, piece + size - 4, 4);
+    std::memcpy(to, &head, 4);
+    std::memcpy(to + size - 4, &tail, 4);
+  } else if (size < 4) {
+    for (std::size_t i = 0; i < size; ++i) to[i] = piece[i];
+  } else {
+    std::memcpy(to, piece, size);
+  }
+  return to + size;
+}
+
 // The export's text, put together in a buffer of its own and appended to the text a couple of
 // kilobytes at a time: a PBN game is some forty pieces and a CSV row some thirty, and each
 // appended to a string on its own cost more than copying it. What is written is in the text once
@@ -264,7 +290,7 @@ class ExportText {
         return;
       }
     }
-    std::memcpy(buffer_ + n_, piece, size);
+    put_piece(buffer_ + n_, piece, size);
     n_ += size;
   }
   // Where `most` bytes (at most kRoom) may be written; wrote() then says where they end.
@@ -500,8 +526,47 @@ void append_play(ExportText& out, const BoardRecords& records, const BoardRecord
   const Seat leader = (r.result.declarer + 1) % 4;
   append_tag(out, "Play", seat_letter(leader));
   const std::string_view played = records.cards_played(index);
+  // A card's two letters as they lie in memory.
+  static constexpr auto kCardLetters = [] {
+    std::array<std::uint16_t, 52> letters{};
+    for (int card = 0; card < 52; ++card) {
+      letters[card] = static_cast<std::uint16_t>(
+          static_cast<unsigned char>(kSuitLetters[suit_of(static_cast<Card>(card))]) |
+          (static_cast<unsigned char>(kRankLetters[card % 13]) << 8));
+    }
+    if constexpr (std::endian::native == std::endian::big) {
+      for (auto& l : letters) l = static_cast<std::uint16_t>((l >> 8) | (l << 8));
+    }
+    return letters;
+  }();
   std::size_t tricks = 0;
   for (std::size_t t = 0; t * 4 < played.size(); ++t) {
+    if (played.size() - t * 4 >= 4) {
+      // Most tricks: four cards, one from each hand, written in one go.
+      std::uint16_t at[4];
+      unsigned seats = 0;
+      unsigned highest = 0;
+      for (int j = 0; j < 4; ++j) {
+        const auto card = static_cast<unsigned char>(played[t * 4 + j]);
+        highest = std::max<unsigned>(highest, card);
+        if (card >= 52) break;
+        const int column = (r.deal.owner(static_cast<Card>(card)) - leader) & 3;
+        seats |= 1u << column;
+        at[column] = kCardLetters[card];
+      }
+      if (highest < 52 && seats == 0xF) {
+        char* const p = out.room(13);
+        for (int c = 0; c < 4; ++c) {
+          std::memcpy(p + 3 * c, &at[c], 2);
+          p[3 * c + 2] = ' ';
+        }
+        p[11] = '\r';
+        p[12] = '\n';
+        out.wrote(p + 13);
+        ++tricks;
+        continue;
+      }
+    }
     // Each seat's card of the trick (card_name's two letters, none for no card), "-" for a seat
     // that played none.
     char cards[4][2];
@@ -518,8 +583,8 @@ void append_play(ExportText& out, const BoardRecords& records, const BoardRecord
       }
     }
     if (!whole) break;
-    char line[4 * 3 + 2];
-    char* p = line;
+    // Four cards, three spaces and the line end: 14 bytes at most.
+    char* p = out.room(14);
     for (int c = 0; c < 4; ++c) {
       if (c > 0) *p++ = ' ';
       if (length[c] < 0) {
@@ -530,7 +595,7 @@ void append_play(ExportText& out, const BoardRecords& records, const BoardRecord
     }
     *p++ = '\r';
     *p++ = '\n';
-    out.append(line, static_cast<std::size_t>(p - line));
+    out.wrote(p);
     ++tricks;
     if (played.size() < t * 4 + 4) break;
   }
