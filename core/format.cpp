@@ -19,6 +19,8 @@ char* put_right(char* p, std::string_view text, int width) {
 }
 
 char* put_int(char* p, std::int64_t value, int width) {
+  // Mostly no width: the digits go where they belong at once, with no copy after them.
+  if (width <= 1) return std::to_chars(p, p + 20, value).ptr;
   char buf[24];
   const auto r = std::to_chars(buf, buf + sizeof buf, value);
   return put_right(p, std::string_view(buf, static_cast<std::size_t>(r.ptr - buf)), width);

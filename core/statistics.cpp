@@ -145,6 +145,7 @@ class TreeWalk {
     if (g_files_) {
       rows_.resize(kTreeDepth + 1);
       row_sums_.resize(kTreeDepth + 1);
+      for (auto& listed : by_row_) listed.resize(kNumCalls * kMostBoardsListed);
     }
   }
 
@@ -285,11 +286,30 @@ class TreeWalk {
     node.dealer_role = dealer_role;
     node.depth = depth;
     std::uint32_t child_count[kNumCalls] = {};
+    // With the boards' records, the rows' first boards (as many as a row lists), odd strains among
+    // them counted as the call they are converted to, and their callers' hands, in the same pass.
+    // Each depth has its own, so that a node's rows stay valid while its children are walked.
+    RowBoards* const rows = g_files_ ? &rows_[k] : nullptr;
+    RowSums* const sums = g_files_ ? row_sums_[k].data() : nullptr;
+    std::uint32_t* const listed = g_files_ ? by_row_[k].data() : nullptr;
+    std::uint32_t filled[kNumCalls] = {};
+    const Role caller = static_cast<Role>((dealer_role + k) % 4);
+    if (rows) {
+      // A tally no board was added to is all zeros, so only the others need clearing.
+      for (HandTally& hands : rows->hands) {
+        if (hands.boards != 0) hands = HandTally();
+      }
+    }
     for (std::uint32_t m : members) {
       const Compact& b = compact_[m];
       const std::uint8_t call = b.calls[k];
       if (call == 0) continue;
       CallIndex i = call & CountedBoard::kIndexMask;
+      if (rows) {
+        if (filled[i] < kMostBoardsListed) listed[i * kMostBoardsListed + filled[i]++] = global_[m];
+        const std::uint32_t facts = facts_of(m, caller);
+        if (facts) sums[i].add(facts, rows->hands[i]);
+      }
       if (call & CountedBoard::kOddStrain) {
         i = convert_(global_[m], call & ~Compact::kPresent);
       } else {
@@ -309,39 +329,12 @@ class TreeWalk {
       if (c < kPassIndex) node.first_row = c + 1;
     }
 
-    // The rows' first boards (as many as a row lists), odd strains among them counted as the
-    // call they are converted to, and their callers' hands. Each depth has its own, so that a
-    // node's rows stay valid while its children are walked.
-    if (g_files_) {
-      RowBoards& rows = rows_[k];
-      // A tally no board was added to is all zeros, so only the others need clearing.
-      for (HandTally& hands : rows.hands) {
-        if (hands.boards != 0) hands = HandTally();
-      }
-      RowSums* const sums = row_sums_[k].data();
-      std::vector<std::uint32_t>& by_row = by_row_[k];
-      std::uint32_t start[kNumCalls + 1] = {};
+    if (rows) {
       for (int i = 0; i < kNumCalls; ++i) {
-        start[i + 1] = start[i] + std::min<std::uint32_t>(node.call_count[i], kMostBoardsListed);
+        rows->boards[i] = std::span<const std::uint32_t>(listed + i * kMostBoardsListed, filled[i]);
+        if (sums[i].boards != 0) sums[i].finish(rows->hands[i]);
       }
-      by_row.resize(start[kNumCalls]);
-      std::uint32_t next[kNumCalls];
-      std::copy(start, start + kNumCalls, next);
-      const Role caller = node.next_caller();
-      for (std::uint32_t m : members) {
-        const std::uint8_t call = compact_[m].calls[k];
-        if (call == 0) continue;
-        const int i = call & CountedBoard::kIndexMask;
-        if (next[i] < start[i + 1]) by_row[next[i]++] = global_[m];
-        const std::uint32_t facts = facts_of(m, caller);
-        if (facts) sums[i].add(facts, rows.hands[i]);
-      }
-      for (int i = 0; i < kNumCalls; ++i) {
-        rows.boards[i] =
-            std::span<const std::uint32_t>(by_row).subspan(start[i], start[i + 1] - start[i]);
-        if (sums[i].boards != 0) sums[i].finish(rows.hands[i]);
-      }
-      node.rows = &rows;
+      node.rows = rows;
     }
 
     sink_->begin_node(node);
@@ -387,7 +380,8 @@ class TreeWalk {
   // packed_facts of each compact board's four roles, kFactBytes bytes each.
   std::vector<std::uint8_t> facts_;
   std::vector<std::uint32_t> children_[kTreeDepth + 1];  // by depth; the root's members last
-  std::vector<std::uint32_t> by_row_[kTreeDepth + 1];    // by depth: the rows' boards
+  // By depth: the rows' boards, kMostBoardsListed places a call.
+  std::vector<std::uint32_t> by_row_[kTreeDepth + 1];
 };
 
 // The second and the fourth tree (kTreeOrder[1] and [3]), written by tree writers of the sink on
