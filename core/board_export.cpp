@@ -687,6 +687,8 @@ BoardExport::BoardExport(ExportFormat format, OutputFile& out, bool double_dummy
 
 void append_export(ExportFormat format, const BoardRecords& records, std::string& out) {
   const auto n = static_cast<std::uint32_t>(records.boards.size());
+  // Mostly in one allocation: a PBN game with its play takes some 530 bytes, a CSV row some 175.
+  out.reserve(out.size() + std::size_t{n} * (format == ExportFormat::kPbn ? 640 : 200));
   if (format == ExportFormat::kPbn) {
     ExportText pbn(out);
     for (std::uint32_t index = 0; index < n; ++index) append_pbn_game(pbn, records, index);

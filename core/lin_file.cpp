@@ -219,6 +219,13 @@ void start_over(LinFile& file) {
     board.auction.clear();
     spare_auctions.push_back(std::move(board.auction));
   }
+  std::vector<std::vector<Card>> spare_plays = std::move(file.spare_plays);
+  for (BoardExtras& extras : file.extras) {
+    if (spare_plays.size() == kMostKept) break;
+    if (extras.play.capacity() == 0) continue;
+    extras.play.clear();
+    spare_plays.push_back(std::move(extras.play));
+  }
   std::vector<Contract> boards = std::move(file.boards);
   std::string file_name = std::move(file.file_name);
   std::string event = std::move(file.event);
@@ -239,6 +246,7 @@ void start_over(LinFile& file) {
   file.same_names = std::move(same_names);
   file.extras = std::move(extras);
   file.spare_auctions = std::move(spare_auctions);
+  file.spare_plays = std::move(spare_plays);
 }
 
 // A new record from the result token `item`, with a kept auction's storage.
@@ -395,6 +403,10 @@ Status read_imp_pairs(std::string_view text, const std::string& file_name, const
           extras.board.assign(board_digits(count > 1 ? fields[1] : std::string_view()));
           if (count > 6) extras.deal_valid = parse_lin_deal(fields[6].substr(1), extras.deal);
           if (count == kLeadingFields) {
+            if (options.keep_play && extras.play.capacity() == 0 && !file.spare_plays.empty()) {
+              extras.play = std::move(file.spare_plays.back());
+              file.spare_plays.pop_back();
+            }
             read_board_rest(cursor.rest(), options.keep_play, board.auction, extras, token);
             if (!token.empty()) return bad_call(board.auction, token, file_name);
           }

@@ -105,6 +105,8 @@ struct LinFile {
   // The storage of the auctions of the records read before, kept by the reader that reuses this
   // file from one reading to the next, so that it then allocates nothing for the auctions.
   std::vector<Auction> spare_auctions;
+  // The same for the records' play, when the play is kept.
+  std::vector<std::vector<Card>> spare_plays;
 
   // The number of records the statistics visit: num_boards, as far as records exist.
   std::size_t visited_boards() const;
