@@ -21,9 +21,10 @@ constexpr char kSeatLetters[] = "NESW";
 // The columns of record `index`, in the export's order, given to `out`: empty() for a column
 // without a value; text() for a text that is UTF-8 and holds no comma, quote or line end;
 // letter() for a text of one such letter; file_text() for a text from a file (made UTF-8 as as_utf8
-// makes it, and of any characters); integer(); board() for a board number's digits; real(); deal()
-// and auction(). Both the rows of board_row and the CSV rows are made from it, so that they cannot
-// differ.
+// makes it, and of any characters); file_name() for the file's path, names() for the four
+// players' names, each a file_text() in the seats' order; integer(); board() for a board number's
+// digits; real(); deal() and auction(). Both the rows of board_row and the CSV rows are made from
+// it, so that they cannot differ.
 template <typename Columns>
 void board_columns(const BoardRecords& records, std::uint32_t index, Columns& out) {
   const BoardRecord& r = records.boards[index];
@@ -68,7 +69,7 @@ void board_columns(const BoardRecords& records, std::uint32_t index, Columns& ou
   }
   seat(r.dealer);
   out.text(vulnerable_word(r.vulnerable));
-  for (Seat s = kNorth; s <= kWest; ++s) out.file_text(records.name(r, s));
+  out.names(records, r);
   seat(r.player_seat);
   if (r.deal_valid()) {
     out.deal(r.deal);
@@ -132,6 +133,9 @@ class RowFiller {
     if (text.empty()) return empty();
     if (is_valid_utf8(text)) return this->text(text);
     this->text(as_utf8(text));
+  }
+  void names(const BoardRecords& records, const BoardRecord& r) {
+    for (Seat s = kNorth; s <= kWest; ++s) file_text(records.name(r, s));
   }
   // A path is never empty in a row: a file without one has "".
   void file_name(std::string_view text) {
@@ -369,10 +373,24 @@ void append_csv_header(std::string& out, bool double_dummy) {
   out += "\r\n";
 }
 
+// What the rows or games of a file repeat, made once: the file's path or event while its records
+// follow each other, and a table's names while its boards do (most tables play a few boards in
+// a row). Kept over one append_export, whose records do not change meanwhile: a path is known by
+// where its text lies.
+struct RepeatedTexts {
+  static constexpr std::uint32_t kNone = UINT32_MAX;
+  const char* path = nullptr;  // the text `file` was made from
+  std::size_t path_size = 0;
+  std::uint32_t event_file = kNone;  // the file `file` was made for (the PBN event)
+  std::string file;
+  std::uint32_t table = kNone;  // the table `names` were made for
+  std::string names;
+};
+
 // Writes the columns of board_columns as a CSV row's fields.
 class CsvColumns {
  public:
-  explicit CsvColumns(ExportText& out) : out_(out) {}
+  CsvColumns(ExportText& out, RepeatedTexts& repeated) : out_(out), repeated_(repeated) {}
 
   void empty() { separate(); }
   void text(std::string_view text) {
@@ -385,11 +403,30 @@ class CsvColumns {
   }
   void file_text(std::string_view text) {
     separate();
-    if (text.empty()) return;
-    if (is_valid_utf8(text)) return append_csv_text(out_, text);
-    append_csv_text(out_, as_utf8(text));
+    put_file_text(out_, text);
   }
-  void file_name(std::string_view text) { file_text(text); }
+  void file_name(std::string_view text) {
+    separate();
+    if (text.data() != repeated_.path || text.size() != repeated_.path_size) {
+      repeated_.file.clear();
+      put_file_text(repeated_.file, text);
+      repeated_.path = text.data();
+      repeated_.path_size = text.size();
+    }
+    out_ += repeated_.file;
+  }
+  // The names are never the first columns: each field's comma comes with it.
+  void names(const BoardRecords& records, const BoardRecord& r) {
+    if (r.table != repeated_.table) {
+      repeated_.names.clear();
+      for (Seat s = kNorth; s <= kWest; ++s) {
+        repeated_.names += ',';
+        put_file_text(repeated_.names, records.name(r, s));
+      }
+      repeated_.table = r.table;
+    }
+    out_ += repeated_.names;
+  }
   void integer(std::int64_t n) {
     separate();
     out_.wrote(put_int(out_.room(20), n));
@@ -418,14 +455,21 @@ class CsvColumns {
     if (!first_) out_ += ',';
     first_ = false;
   }
+  template <typename Text>
+  static void put_file_text(Text& out, std::string_view text) {
+    if (text.empty()) return;
+    if (is_valid_utf8(text)) return append_csv_text(out, text);
+    append_csv_text(out, as_utf8(text));
+  }
   ExportText& out_;
+  RepeatedTexts& repeated_;
   bool first_ = true;
 };
 
 // The row of record `index`; with `dd`, its double-dummy columns after the others.
-void append_csv_row(ExportText& out, const BoardRecords& records, std::uint32_t index,
-                    const BoardDd* dd = nullptr) {
-  CsvColumns columns(out);
+void append_csv_row(ExportText& out, RepeatedTexts& repeated, const BoardRecords& records,
+                    std::uint32_t index, const BoardDd* dd = nullptr) {
+  CsvColumns columns(out, repeated);
   board_columns(records, index, columns);
   if (dd) {
     DdRow extra;
@@ -439,7 +483,8 @@ void append_csv_row(ExportText& out, const BoardRecords& records, std::uint32_t 
 }
 
 // A PBN tag: its value quoted, a quote or a backslash in it escaped with a backslash.
-void append_tag(ExportText& out, std::string_view tag, std::string_view value) {
+template <typename Text>
+void append_tag(Text& out, std::string_view tag, std::string_view value) {
   const auto plain = [](char c) { return c != '"' && c != '\\'; };
   out += '[';
   out += tag;
@@ -456,7 +501,8 @@ void append_tag(ExportText& out, std::string_view tag, std::string_view value) {
 }
 
 // The same for a text from a file, taken as as_utf8 takes it.
-void append_text_tag(ExportText& out, std::string_view tag, std::string_view value) {
+template <typename Text>
+void append_text_tag(Text& out, std::string_view tag, std::string_view value) {
   if (is_valid_utf8(value)) return append_tag(out, tag, value);
   append_tag(out, tag, as_utf8(value));
 }
@@ -621,22 +667,35 @@ void append_dd_tags(ExportText& out, const BoardDd& dd, const DdResults& results
   if (dd.has_par) append_tag(out, "OptimumScore", "NS " + std::to_string(dd.par_ns));
 }
 
-void append_pbn_game(ExportText& out, const BoardRecords& records, std::uint32_t index,
-                     const DdResults* dd = nullptr) {
+void append_pbn_game(ExportText& out, RepeatedTexts& repeated, const BoardRecords& records,
+                     std::uint32_t index, const DdResults* dd = nullptr) {
   const BoardRecord& r = records.boards[index];
   out += "\r\n";
-  const std::string_view event = records.file_event(records.file_of(index));
-  if (event.empty()) {
-    append_tag(out, "Event", "?");
-  } else {
-    append_text_tag(out, "Event", event);
+  const std::uint32_t file = records.file_of(index);
+  if (file != repeated.event_file) {
+    repeated.file.clear();
+    const std::string_view event = records.file_event(file);
+    if (event.empty()) {
+      append_tag(repeated.file, "Event", "?");
+    } else {
+      append_text_tag(repeated.file, "Event", event);
+    }
+    repeated.file += "[Site \"?\"]\r\n[Date \"?\"]\r\n";
+    repeated.event_file = file;
   }
-  out += "[Site \"?\"]\r\n[Date \"?\"]\r\n";
+  out += repeated.file;
   const std::string_view board = records.board_number(r);
   append_tag(out, "Board", board.empty() ? std::string_view("?") : board);
-  static constexpr Seat kTagSeats[4] = {kWest, kNorth, kEast, kSouth};
-  static constexpr const char* kTagNames[4] = {"West", "North", "East", "South"};
-  for (int i = 0; i < 4; ++i) append_text_tag(out, kTagNames[i], records.name(r, kTagSeats[i]));
+  if (r.table != repeated.table) {
+    static constexpr Seat kTagSeats[4] = {kWest, kNorth, kEast, kSouth};
+    static constexpr const char* kTagNames[4] = {"West", "North", "East", "South"};
+    repeated.names.clear();
+    for (int i = 0; i < 4; ++i) {
+      append_text_tag(repeated.names, kTagNames[i], records.name(r, kTagSeats[i]));
+    }
+    repeated.table = r.table;
+  }
+  out += repeated.names;
   const bool has_dealer = r.dealer >= 0;  // a record holds -1 or a seat
   append_tag(out, "Dealer", has_dealer ? seat_letter(r.dealer) : "?");
   append_tag(out, "Vulnerable", vulnerable_word(r.vulnerable));
@@ -689,14 +748,16 @@ void append_export(ExportFormat format, const BoardRecords& records, std::string
   const auto n = static_cast<std::uint32_t>(records.boards.size());
   // Mostly in one allocation: a PBN game with its play takes some 530 bytes, a CSV row some 175.
   out.reserve(out.size() + std::size_t{n} * (format == ExportFormat::kPbn ? 640 : 200));
+  RepeatedTexts repeated;
   if (format == ExportFormat::kPbn) {
     ExportText pbn(out);
-    for (std::uint32_t index = 0; index < n; ++index) append_pbn_game(pbn, records, index);
+    for (std::uint32_t index = 0; index < n; ++index)
+      append_pbn_game(pbn, repeated, records, index);
     pbn.flush();
     return;
   }
   ExportText csv(out);
-  for (std::uint32_t index = 0; index < n; ++index) append_csv_row(csv, records, index);
+  for (std::uint32_t index = 0; index < n; ++index) append_csv_row(csv, repeated, records, index);
   csv.flush();
 }
 
@@ -712,14 +773,15 @@ void BoardExport::add(const BoardRecords& records, const DdResults* dd) {
   if (dd && dd->boards.size() != n) dd = nullptr;
   static const BoardDd kNone;
   std::string text;
+  RepeatedTexts repeated;
   for (std::uint32_t index = 0; index < n; ++index) {
     if (format_ == ExportFormat::kPbn) {
       ExportText pbn(text);
-      append_pbn_game(pbn, records, index, dd);
+      append_pbn_game(pbn, repeated, records, index, dd);
       pbn.flush();
     } else {
       ExportText csv(text);
-      append_csv_row(csv, records, index, dd ? &dd->boards[index] : &kNone);
+      append_csv_row(csv, repeated, records, index, dd ? &dd->boards[index] : &kNone);
       csv.flush();
     }
     if (text.size() >= 64 * 1024) {
