@@ -256,10 +256,13 @@ inline char* put_piece(char* to, const char* piece, std::size_t size) {
     std::memcpy(&tail, piece + size - 4, 4);
     std::memcpy(to, &head, 4);
     std::memcpy(to + size - 4, &tail, 4);
-  } else if (size < 4) {
-    for (std::size_t i = 0; i < size; ++i) to[i] = piece[i];
-  } else {
+  } else if (size > 16) {
     std::memcpy(to, piece, size);
+  } else if (size > 0) {
+    // One to three bytes: the first, the middle and the last, some of them the same.
+    to[0] = piece[0];
+    to[size / 2] = piece[size / 2];
+    to[size - 1] = piece[size - 1];
   }
   return to + size;
 }
@@ -318,6 +321,31 @@ class ExportText {
   std::size_t n_ = 0;
   char buffer_[kRoom];
 };
+
+// The calls as append_auction_names names them, into the export's buffer in one go: a call is
+// at most two letters, and with its space and its alert mark four bytes.
+void append_auction_names(ExportText& text, std::string_view calls) {
+  constexpr std::size_t kMostBytes = 4;
+  if (calls.size() > ExportText::kRoom / kMostBytes) {
+    append_auction_names<ExportText>(text, calls);
+    return;
+  }
+  char* p = text.room(calls.size() * kMostBytes);
+  for (std::size_t i = 0; i < calls.size(); ++i) {
+    const auto call = static_cast<std::uint8_t>(calls[i]);
+    *p = ' ';
+    p += i > 0;
+    const std::string_view name = call_name(call & RecordCall::kIndexMask);
+    if (!name.empty()) {
+      p[0] = name[0];
+      p[1] = name[name.size() - 1];
+      p += name.size();
+    }
+    *p = '!';
+    p += (call & RecordCall::kAlerted) != 0;
+  }
+  text.wrote(p);
+}
 
 // Whether `text` holds a comma, a quote or a line end. Those are all below '-', as few of a name's
 // or a path's characters are: eight characters are looked at a time, and only where one of them

@@ -139,8 +139,15 @@ inline IndexedCall to_index(const Bid& bid) {
 // a new Bid.
 Bid bid_from_index(CallIndex index, Notifier& notices);
 
-// "1C".."7N", "P", "X", "XX"; the empty text for an index outside 0..37.
-std::string_view call_name(CallIndex index);
+// "1C".."7N", "P", "X", "XX"; the empty text for an index outside 0..37. Constants, so that the
+// reports name a call without building a text for it.
+inline std::string_view call_name(CallIndex index) {
+  static constexpr std::string_view kNames[kNumCalls] = {
+      "1C", "1D", "1H", "1S", "1N", "2C", "2D", "2H", "2S", "2N", "3C", "3D", "3H",
+      "3S", "3N", "4C", "4D", "4H", "4S", "4N", "5C", "5D", "5H", "5S", "5N", "6C",
+      "6D", "6H", "6S", "6N", "7C", "7D", "7H", "7S", "7N", "P",  "X",  "XX"};
+  return index >= 0 && index < kNumCalls ? kNames[index] : std::string_view();
+}
 
 // True when `auction` begins with the calls of `prefix` (alerts ignored).
 bool is_prefix_of(const Auction& prefix, const Auction& auction);
