@@ -401,16 +401,34 @@ void append_csv_header(std::string& out, bool double_dummy) {
   out += "\r\n";
 }
 
-// What the rows or games of a file repeat, made once: the file's path or event while its records
-// follow each other, and a table's names while its boards do (most tables play a few boards in
-// a row). Kept over one append_export, whose records do not change meanwhile: a path is known by
-// where its text lies.
+// A text made from a text of the records, kept while it is made from the same one. The records
+// do not change while an export is made of them, so their text is known by where it lies.
+class MadeText {
+ public:
+  std::string text;
+
+  // Whether `text` was made from `from`; where not, it is emptied, to be made from it.
+  bool made_from(std::string_view from) {
+    if (made_ && from.data() == from_ && from.size() == size_) return true;
+    made_ = true;
+    from_ = from.data();
+    size_ = from.size();
+    text.clear();
+    return false;
+  }
+
+ private:
+  bool made_ = false;
+  const char* from_ = nullptr;
+  std::size_t size_ = 0;
+};
+
+// What the rows or games of a file repeat, made once over one append_export: the file's path or
+// event while its records follow each other, and a table's names while its boards do (most
+// tables play a few boards in a row).
 struct RepeatedTexts {
   static constexpr std::uint32_t kNone = UINT32_MAX;
-  const char* path = nullptr;  // the text `file` was made from
-  std::size_t path_size = 0;
-  std::uint32_t event_file = kNone;  // the file `file` was made for (the PBN event)
-  std::string file;
+  MadeText file;                // the path's CSV field, or the PBN event's tags
   std::uint32_t table = kNone;  // the table `names` were made for
   std::string names;
 };
@@ -435,13 +453,9 @@ class CsvColumns {
   }
   void file_name(std::string_view text) {
     separate();
-    if (text.data() != repeated_.path || text.size() != repeated_.path_size) {
-      repeated_.file.clear();
-      put_file_text(repeated_.file, text);
-      repeated_.path = text.data();
-      repeated_.path_size = text.size();
-    }
-    out_ += repeated_.file;
+    MadeText& field = repeated_.file;
+    if (!field.made_from(text)) put_file_text(field.text, text);
+    out_ += field.text;
   }
   // The names are never the first columns: each field's comma comes with it.
   void names(const BoardRecords& records, const BoardRecord& r) {
@@ -699,19 +713,17 @@ void append_pbn_game(ExportText& out, RepeatedTexts& repeated, const BoardRecord
                      std::uint32_t index, const DdResults* dd = nullptr) {
   const BoardRecord& r = records.boards[index];
   out += "\r\n";
-  const std::uint32_t file = records.file_of(index);
-  if (file != repeated.event_file) {
-    repeated.file.clear();
-    const std::string_view event = records.file_event(file);
+  const std::string_view event = records.file_event(records.file_of(index));
+  MadeText& tags = repeated.file;
+  if (!tags.made_from(event)) {
     if (event.empty()) {
-      append_tag(repeated.file, "Event", "?");
+      append_tag(tags.text, "Event", "?");
     } else {
-      append_text_tag(repeated.file, "Event", event);
+      append_text_tag(tags.text, "Event", event);
     }
-    repeated.file += "[Site \"?\"]\r\n[Date \"?\"]\r\n";
-    repeated.event_file = file;
+    tags.text += "[Site \"?\"]\r\n[Date \"?\"]\r\n";
   }
-  out += repeated.file;
+  out += tags.text;
   const std::string_view board = records.board_number(r);
   append_tag(out, "Board", board.empty() ? std::string_view("?") : board);
   if (r.table != repeated.table) {

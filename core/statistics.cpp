@@ -293,7 +293,7 @@ class TreeWalk {
     RowSums* const sums = g_files_ ? row_sums_[k].data() : nullptr;
     std::uint32_t* const listed = g_files_ ? by_row_[k].data() : nullptr;
     std::uint32_t filled[kNumCalls] = {};
-    const Role caller = static_cast<Role>((dealer_role + k) % 4);
+    const Role caller = node.next_caller();
     if (rows) {
       // A tally no board was added to is all zeros, so only the others need clearing.
       for (HandTally& hands : rows->hands) {

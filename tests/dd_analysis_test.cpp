@@ -274,6 +274,32 @@ TEST_F(DdAnalysisRun, FiguresEqualTheLibrarysOwnAnswersAndTheCacheAnswersTheSeco
   EXPECT_EQ(slurp(dir / "b.csv"), with_csv);
 }
 
+// With the analysis the export is made of every file's records at once, after it: each row still
+// gives its own file's path, and each game its own file's event.
+TEST_F(DdAnalysisRun, TheExportOfEveryFileAtOnceNamesEachOnesPathAndEvent) {
+  std::string second = folder.files["a.lin"];
+  second.replace(second.find("Club night"), 10, "Cup final");
+  folder.files["b.lin"] = second;
+  for (const char* name : {"b.csv", "b.pbn"}) {
+    EngineAnalysis analysis(dd_options);
+    ReportOptions options;
+    options.boards_path = (dir / name).string();
+    ASSERT_TRUE(run(options, analysis, quiet()).ok());
+  }
+  const auto count = [](const std::string& text, const std::string& piece) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1))
+      ++n;
+    return n;
+  };
+  const std::string csv = slurp(dir / "b.csv");
+  EXPECT_EQ(count(csv, "a.lin,"), 4u) << csv;
+  EXPECT_EQ(count(csv, "b.lin,"), 4u) << csv;
+  const std::string games = slurp(dir / "b.pbn");
+  EXPECT_EQ(count(games, "[Event \"Club night\"]"), 4u) << games;
+  EXPECT_EQ(count(games, "[Event \"Cup final\"]"), 4u) << games;
+}
+
 TEST_F(DdAnalysisRun, TheTextReportNeverChanges) {
   const std::string plain = report_text(folder, sam());
   EngineAnalysis analysis(dd_options);
