@@ -11,37 +11,26 @@ namespace dravenor {
 
 namespace {
 
-// What a character of a LIN hand or card is: a comma, a suit letter (0..3), a rank (2..14), or
-// neither; letters in either case. `lin` gives them at once for reading a deal: a rank as its
-// card's bit in the suit (the ace 1, the two 1 << 12) and kRank; a suit letter as
-// (13 * the suit) | kSuitLetter in the bits from kSuitShift on; a comma kComma; anything else
-// kStray.
+// What a character of a LIN hand is, for reading a deal: a rank as its card's bit in the suit
+// (the ace 1, the two 1 << 12) and kRank; a suit letter as (13 * the suit) | kSuitLetter in the
+// bits from kSuitShift on; a comma kComma; anything else kStray. Letters in either case.
 struct HandCharacters {
-  static constexpr std::int8_t kOther = -1;
   static constexpr std::uint32_t kRank = 1u << 13, kSuitShift = 16, kSuitLetter = 64;
   static constexpr std::uint32_t kComma = 1u << 30, kStray = 1u << 31;
-  std::int8_t suit[256];
-  std::int8_t rank[256];
   std::uint32_t lin[256];
 
-  constexpr HandCharacters() : suit{}, rank{}, lin{} {
-    for (int c = 0; c < 256; ++c) {
-      suit[c] = kOther;
-      rank[c] = 0;
-      lin[c] = kStray;
-    }
+  constexpr HandCharacters() : lin{} {
+    for (int c = 0; c < 256; ++c) lin[c] = kStray;
     lin[static_cast<unsigned char>(',')] = kComma;
     const char* const suits = "SHDC";
     for (int s = 0; s < 4; ++s) {
       for (const char letter : {suits[s], ascii_lower(suits[s])}) {
-        suit[static_cast<unsigned char>(letter)] = static_cast<std::int8_t>(s);
         lin[static_cast<unsigned char>(letter)] = (13u * s | kSuitLetter) << kSuitShift;
       }
     }
     const char* const ranks = "23456789TJQKA";
     for (int r = 0; r < 13; ++r) {
       for (const char letter : {ranks[r], ascii_lower(ranks[r])}) {
-        rank[static_cast<unsigned char>(letter)] = static_cast<std::int8_t>(r + 2);
         lin[static_cast<unsigned char>(letter)] = (1u << (12 - r)) | kRank;
       }
     }
@@ -58,11 +47,7 @@ std::string card_name(Card card) {
 }
 
 Card parse_card(std::string_view token) {
-  if (token.size() < 2) return kNoCard;
-  const int suit = kHandCharacters.suit[static_cast<unsigned char>(token[0])];
-  const int rank = kHandCharacters.rank[static_cast<unsigned char>(token[1])];
-  if (suit < 0 || rank == 0) return kNoCard;
-  return make_card(suit, rank);
+  return token.size() < 2 ? kNoCard : card_of_letters(token[0], token[1]);
 }
 
 std::uint32_t Deal::holding(Seat seat, int suit) const {

@@ -38,6 +38,38 @@ std::string card_name(Card card);
 // "D2"); anything after the two characters is ignored. kNoCard for any other token.
 Card parse_card(std::string_view token);
 
+// What each character is in a card's two letters (a suit letter and a rank letter, in either
+// case): `suit` gives a suit letter's first card (13 * the suit), `place` a rank letter's place in
+// kRankLetters; anything else is kNotLetter.
+struct CardLetterTable {
+  static constexpr std::uint8_t kNotLetter = 0x80;
+  std::uint8_t suit[256];
+  std::uint8_t place[256];
+  constexpr CardLetterTable() : suit{}, place{} {
+    for (int c = 0; c < 256; ++c) suit[c] = place[c] = kNotLetter;
+    for (int s = 0; s < 4; ++s) {
+      suit[static_cast<unsigned char>(kSuitLetters[s])] = static_cast<std::uint8_t>(13 * s);
+      suit[static_cast<unsigned char>(kSuitLetters[s] - 'A' + 'a')] =
+          static_cast<std::uint8_t>(13 * s);
+    }
+    for (int r = 0; r < 13; ++r) {
+      const char letter = kRankLetters[r];
+      place[static_cast<unsigned char>(letter)] = static_cast<std::uint8_t>(r);
+      if (letter >= 'A' && letter <= 'Z')
+        place[static_cast<unsigned char>(letter - 'A' + 'a')] = static_cast<std::uint8_t>(r);
+    }
+  }
+};
+inline constexpr CardLetterTable kCardLetterTable;
+
+// The card the letters `suit` and `rank` name, as parse_card reads them; kNoCard for any other.
+// Inline, since the play of a board is read card after card.
+inline Card card_of_letters(char suit, char rank) {
+  const std::uint8_t s = kCardLetterTable.suit[static_cast<unsigned char>(suit)];
+  const std::uint8_t r = kCardLetterTable.place[static_cast<unsigned char>(rank)];
+  return (s | r) & CardLetterTable::kNotLetter ? kNoCard : static_cast<Card>(s + r);
+}
+
 // The four hands of a board, two bits a card: the seat (N 0, E 1, S 2, W 3) holding it. These
 // 13 bytes are the deal's identity: two tables that played the same cards have the same bytes.
 struct Deal {

@@ -158,7 +158,23 @@ void read_board_rest(std::string_view rest, bool keep_play, Auction& auction, Bo
       if (!next) return;
       p = next;
     }
-    // Most of a line is its play: a card of two characters between "pc" and the next tag.
+    // Most of a line is its play: a card of two characters between "pc" and the next tag. Once
+    // the lead is read, the cards that follow are kept in one go, up to anything else.
+    if (!play_over && !first_card) {
+      std::vector<Card>& play = extras.play;
+      const std::size_t at = play.size();
+      play.resize(at + static_cast<std::size_t>(end - p) / 6);
+      Card* const first = play.data() + at;
+      Card* out = first;
+      static constexpr char kCardTag[4] = {'|', 'p', 'c', '|'};
+      while (end - p >= 7 && std::memcmp(p, kCardTag, 4) == 0 && p[6] == '|') {
+        const Card card = card_of_letters(p[4], p[5]);
+        if (card == kNoCard) break;
+        *out++ = card;
+        p += 6;
+      }
+      play.resize(at + static_cast<std::size_t>(out - first));
+    }
     if (end - p >= 7 && p[1] == 'p' && p[2] == 'c' && p[3] == '|' && p[6] == '|' && p[4] != '|' &&
         p[5] != '|' && !is_tag(p + 4)) {
       played(std::string_view(p + 4, 2));

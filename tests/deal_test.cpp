@@ -185,6 +185,20 @@ TEST(Deal, Cards) {
   EXPECT_EQ(parse_card("C2"), 51);
   for (const char* bad : {"", "S", "X5", "S1", "S0", "SX"})
     EXPECT_EQ(parse_card(bad), kNoCard) << bad;
+  // Every two bytes: a card exactly where they are a suit letter and a rank letter, in either
+  // case, and then the card they name.
+  const std::string suits = "SHDC", ranks = "AKQJT98765432";
+  for (int a = 0; a < 256; ++a) {
+    for (int b = 0; b < 256; ++b) {
+      const char token[2] = {static_cast<char>(a), static_cast<char>(b)};
+      const std::size_t suit = suits.find(ascii_upper(token[0]));
+      const std::size_t rank = ranks.find(ascii_upper(token[1]));
+      const bool card = suit != std::string::npos && rank != std::string::npos;
+      ASSERT_EQ(parse_card(std::string_view(token, 2)),
+                card ? static_cast<Card>(13 * suit + rank) : kNoCard)
+          << a << " " << b;
+    }
+  }
 }
 
 TEST(Deal, HandFacts) {

@@ -94,10 +94,18 @@ TEST_F(ReadLin, OnlyWholeMbFieldsIntroduceCalls) {
 // The lead is the value of the first "pc" field, the play every card up to one that is none: a
 // "pc" with an empty value leads nothing, and the field after it is not a card.
 TEST_F(ReadLin, TheLeadAndThePlayAreTheValuesOfPcFields) {
-  const std::tuple<const char*, const char*, std::size_t> cases[] = {
-      {"|pc|SA|pc|s2|pc|HK", "SA", 3},
-      {"|pc||p|mb|p|pc|SA", "", 0},
-      {"|pc|xx|pc|SA", "XX", 0},
+  // The play: each card's name, up to the first value that names none.
+  const std::tuple<const char*, const char*, const char*> cases[] = {
+      {"|pc|SA|pc|s2|pc|HK", "SA", "SA S2 HK"},
+      {"|pc||p|mb|p|pc|SA", "", ""},
+      {"|pc|xx|pc|SA", "XX", ""},
+      {"|pc|sa|pc|dt|pc|Cq|pc|h9", "SA", "SA DT CQ H9"},
+      {"|pc|SA|pc|S2|pc|X9|pc|HK", "SA", "SA S2"},
+      {"|pc|SA|pc|S2x|pc|HK", "SA", "SA"},
+      {"|pc|SA|pc|mb|p|pc|HK", "SA", "SA"},
+      {"|pc|SA|pc||pc|HK", "SA", "SA"},
+      {"|pc|SA|pc|S2|an|x|pc|HK|pc|H2", "SA", "SA S2 HK H2"},
+      {"|pc|SA|pc|S2|pc", "SA", "SA S2"},
   };
   ReadOptions options;
   options.keep_records = options.keep_play = true;
@@ -109,7 +117,12 @@ TEST_F(ReadLin, TheLeadAndThePlayAreTheValuesOfPcFields) {
     ASSERT_TRUE(read_imp_pairs(text, "club.lin", {"sam", "", "", ""}, file, options).ok());
     ASSERT_EQ(file.extras.size(), 1u);
     EXPECT_EQ(file.extras[0].lead, lead);
-    EXPECT_EQ(file.extras[0].play.size(), cards);
+    std::string names;
+    for (const Card card : file.extras[0].play) {
+      if (!names.empty()) names += ' ';
+      names += card_name(card);
+    }
+    EXPECT_EQ(names, cards);
   }
 }
 
