@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <climits>
 #include <cstdint>
 #include <exception>
@@ -286,6 +287,8 @@ class TreeWalk {
     node.dealer_role = dealer_role;
     node.depth = depth;
     std::uint32_t child_count[kNumCalls] = {};
+    std::uint64_t seen = 0;  // a bit for each call tallied, so that the rest looks at those only
+    static_assert(kNumCalls <= 64);
     // With the boards' records, the rows' first boards (as many as a row lists), odd strains among
     // them counted as the call they are converted to, and their callers' hands, in the same pass.
     // Each depth has its own, so that a node's rows stay valid while its children are walked.
@@ -317,6 +320,7 @@ class TreeWalk {
       }
       node.call_imps[i] += b.imps;
       node.call_count[i] += 1;
+      seen |= std::uint64_t{1} << i;
       // By the board's place among all boards, which the compact tables are not.
       if (!par_.empty() && par_[global_[m]] != kNoPar) {
         node.call_par_imps[i] += par_[global_[m]];
@@ -324,7 +328,8 @@ class TreeWalk {
       }
     }
     node.par = !par_.empty();
-    for (std::uint32_t count : node.call_count) node.total += count;
+    for (std::uint64_t bits = seen; bits != 0; bits &= bits - 1)
+      node.total += node.call_count[std::countr_zero(bits)];
     for (CallIndex c : prefix_) {
       if (c < kPassIndex) node.first_row = c + 1;
     }
@@ -338,25 +343,33 @@ class TreeWalk {
     }
 
     sink_->begin_node(node);
-    if (depth > 1) {
+    // The calls followed down, in call-index order.
+    std::uint64_t descending = 0;
+    for (std::uint64_t bits = seen; bits != 0; bits &= bits - 1) {
+      const int i = std::countr_zero(bits);
+      if (node.descends(i)) descending |= std::uint64_t{1} << i;
+    }
+    if (descending != 0) {
       // The members of each child followed down, in visiting order; a call with an odd strain
       // matches no child, since the children's calls are canonical.
-      std::uint32_t start[kNumCalls + 1] = {};
-      for (int i = 0; i < kNumCalls; ++i) {
-        start[i + 1] = start[i] + (node.descends(i) ? child_count[i] : 0);
+      std::uint32_t start[kNumCalls];
+      std::uint32_t next[kNumCalls];
+      std::uint32_t grouped_count = 0;
+      for (std::uint64_t bits = descending; bits != 0; bits &= bits - 1) {
+        const int i = std::countr_zero(bits);
+        start[i] = next[i] = grouped_count;
+        grouped_count += child_count[i];
       }
       std::vector<std::uint32_t>& grouped = children_[k];
-      grouped.resize(start[kNumCalls]);
-      std::uint32_t next[kNumCalls];
-      std::copy(start, start + kNumCalls, next);
+      grouped.resize(grouped_count);
       for (std::uint32_t m : members) {
         const std::uint8_t call = compact_[m].calls[k];
         if (call == 0 || (call & CountedBoard::kOddStrain)) continue;
         const int i = call & CountedBoard::kIndexMask;
-        if (node.descends(i)) grouped[next[i]++] = m;
+        if ((descending >> i) & 1) grouped[next[i]++] = m;
       }
-      for (int i = 0; i < kNumCalls; ++i) {
-        if (!node.descends(i)) continue;
+      for (std::uint64_t bits = descending; bits != 0; bits &= bits - 1) {
+        const int i = std::countr_zero(bits);
         prefix_.push_back(i);
         visit(dealer_role, depth - 1,
               std::span<const std::uint32_t>(grouped).subspan(start[i], child_count[i]));
