@@ -6,9 +6,11 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
+#include "ascii.h"
 #include "bridge.h"
 
 namespace dravenor {
@@ -48,15 +50,12 @@ struct CardLetterTable {
   constexpr CardLetterTable() : suit{}, place{} {
     for (int c = 0; c < 256; ++c) suit[c] = place[c] = kNotLetter;
     for (int s = 0; s < 4; ++s) {
-      suit[static_cast<unsigned char>(kSuitLetters[s])] = static_cast<std::uint8_t>(13 * s);
-      suit[static_cast<unsigned char>(kSuitLetters[s] - 'A' + 'a')] =
-          static_cast<std::uint8_t>(13 * s);
+      for (const char letter : {kSuitLetters[s], ascii_lower(kSuitLetters[s])})
+        suit[static_cast<unsigned char>(letter)] = static_cast<std::uint8_t>(13 * s);
     }
     for (int r = 0; r < 13; ++r) {
-      const char letter = kRankLetters[r];
-      place[static_cast<unsigned char>(letter)] = static_cast<std::uint8_t>(r);
-      if (letter >= 'A' && letter <= 'Z')
-        place[static_cast<unsigned char>(letter - 'A' + 'a')] = static_cast<std::uint8_t>(r);
+      for (const char letter : {kRankLetters[r], ascii_lower(kRankLetters[r])})
+        place[static_cast<unsigned char>(letter)] = static_cast<std::uint8_t>(r);
     }
   }
 };
