@@ -8,6 +8,7 @@
 #include <exception>
 #include <functional>
 #include <future>
+#include <type_traits>
 #include <unordered_set>
 #include <vector>
 
@@ -158,7 +159,7 @@ class TreeWalk {
     prefix_.reserve(kTreeDepth);
     compact_.clear();
     global_.clear();
-    facts_.clear();
+    with_hands_.clear();
     std::vector<std::uint32_t>& members = children_[kTreeDepth];
     members.clear();
     // The tables are made as large as the tree's boards need at once rather than grown by
@@ -173,35 +174,43 @@ class TreeWalk {
     const std::size_t count =
         dealer_role >= 0 && dealer_role < 4 ? tree_boards_[dealer_role] : boards_.size();
     members.reserve(count);
-    compact_.reserve(count);
     global_.reserve(count);
-    if (g_files_) facts_.reserve(count * 4 * kFactBytes);
+    if (g_files_) {
+      with_hands_.reserve(count);
+    } else {
+      compact_.reserve(count);
+    }
     for (std::size_t i = 0; i < boards_.size(); ++i) {
       const CountedBoard& b = boards_[i];
       if (b.dealer_role != dealer_role) continue;
       Compact c;
       c.imps = b.imps;
       for (int k = 0; k < b.num_calls; ++k) c.calls[k] = b.calls[k] | Compact::kPresent;
-      members.push_back(static_cast<std::uint32_t>(compact_.size()));
-      compact_.push_back(c);
+      members.push_back(static_cast<std::uint32_t>(global_.size()));
       global_.push_back(static_cast<std::uint32_t>(i));
-      if (g_files_) {
-        const BoardRecord& r = g_files_->records.boards[i];
-        if (r.deal_valid()) {
-          const std::array<HandFacts, 4> hands = seat_facts(r.deal);
-          for (Role role = 0; role < 4; ++role) {
-            const std::uint32_t facts = packed_facts(hands[(r.player_seat + role) % 4]);
-            for (int byte = 0; byte < kFactBytes; ++byte) {
-              facts_.push_back(static_cast<std::uint8_t>(facts >> (8 * byte)));
-            }
+      if (!g_files_) {
+        compact_.push_back(c);
+        continue;
+      }
+      CompactHands& h = with_hands_.emplace_back();
+      h.board = c;
+      const BoardRecord& r = g_files_->records.boards[i];
+      if (r.deal_valid()) {
+        const std::array<HandFacts, 4> hands = seat_facts(r.deal);
+        for (Role role = 0; role < 4; ++role) {
+          const std::uint32_t facts = packed_facts(hands[(r.player_seat + role) % 4]);
+          for (int byte = 0; byte < kFactBytes; ++byte) {
+            h.facts[kFactBytes * role + byte] = static_cast<std::uint8_t>(facts >> (8 * byte));
           }
-        } else {
-          facts_.insert(facts_.end(), 4 * kFactBytes, std::uint8_t{0});
         }
       }
     }
     sink_->begin_tree(dealer_role);
-    visit(dealer_role, kTreeDepth, members);
+    if (g_files_) {
+      visit(dealer_role, kTreeDepth, members, with_hands_);
+    } else {
+      visit(dealer_role, kTreeDepth, members, compact_);
+    }
     sink_->end_tree(dealer_role);
   }
 
@@ -258,13 +267,6 @@ class TreeWalk {
     }();
   };
 
-  // The packed facts of the hand `role` held on compact board `m`; 0 without a deal.
-  std::uint32_t facts_of(std::uint32_t m, Role role) const {
-    const std::uint8_t* f =
-        &facts_[kFactBytes * (4 * std::size_t{m} + static_cast<std::size_t>(role))];
-    return f[0] | (std::uint32_t{f[1]} << 8) | (std::uint32_t{f[2]} << 16);
-  }
-
   // A board of the tree: its IMPs and its calls, each with kPresent set, so that a zero ends
   // the auction.
   struct Compact {
@@ -272,14 +274,34 @@ class TreeWalk {
     float imps = 0;
     std::uint8_t calls[kTreeDepth] = {};
   };
+  // The same with packed_facts of each role's hand, kFactBytes bytes each (zeros without a
+  // deal), for the rows: a member's board and its caller's hand are read from one place.
+  struct CompactHands {
+    Compact board;
+    std::uint8_t facts[4 * kFactBytes] = {};
+  };
+  static const Compact& compact_of(const Compact& b) { return b; }
+  static const Compact& compact_of(const CompactHands& b) { return b.board; }
+  // The packed facts of the hand `role` held on board `b`; 0 without a deal.
+  static std::uint32_t facts_of(const CompactHands& b, Role role) {
+    const std::uint8_t* f = &b.facts[kFactBytes * static_cast<std::size_t>(role)];
+    return f[0] | (std::uint32_t{f[1]} << 8) | (std::uint32_t{f[2]} << 16);
+  }
+  // How many members ahead a member's board is asked for: below the root a node's members lie
+  // apart in the tree's table, and at a million boards the table outgrows the caches, so that
+  // each member's board was a miss, twice (the tally and the grouping).
+  static constexpr std::size_t kAhead = 16;
 
   // The node of `prefix_` over `members` (the tree's boards, in visiting order, whose auction
-  // begins with the prefix, as indices into compact_), then the sub-tree of every next call seen
-  // more than once, depth first in call-index order. Tallying the members in visiting order adds
-  // each node's floats exactly as a rescan of all boards would. A node's members are tallied and
-  // counted for the children in one pass, and only the members of the children it descends into
-  // are grouped.
-  void visit(Role dealer_role, int depth, std::span<const std::uint32_t> members) {
+  // begins with the prefix, as indices into `table`: compact_, or with the rows with_hands_),
+  // then the sub-tree of every next call seen more than once, depth first in call-index order.
+  // Tallying the members in visiting order adds each node's floats exactly as a rescan of all
+  // boards would. A node's members are tallied and counted for the children in one pass, and
+  // only the members of the children it descends into are grouped.
+  template <typename Board>
+  void visit(Role dealer_role, int depth, std::span<const std::uint32_t> members,
+             const std::vector<Board>& table) {
+    constexpr bool kWithHands = std::is_same_v<Board, CompactHands>;
     if (depth == 0) return;
     const std::size_t k = prefix_.size();
     TreeNode node;
@@ -292,9 +314,9 @@ class TreeWalk {
     // With the boards' records, the rows' first boards (as many as a row lists), odd strains among
     // them counted as the call they are converted to, and their callers' hands, in the same pass.
     // Each depth has its own, so that a node's rows stay valid while its children are walked.
-    RowBoards* const rows = g_files_ ? &rows_[k] : nullptr;
-    RowSums* const sums = g_files_ ? row_sums_[k].data() : nullptr;
-    std::uint32_t* const listed = g_files_ ? by_row_[k].data() : nullptr;
+    RowBoards* const rows = kWithHands ? &rows_[k] : nullptr;
+    RowSums* const sums = kWithHands ? row_sums_[k].data() : nullptr;
+    std::uint32_t* const listed = kWithHands ? by_row_[k].data() : nullptr;
     std::uint32_t filled[kNumCalls] = {};
     const Role caller = node.next_caller();
     if (rows) {
@@ -303,14 +325,17 @@ class TreeWalk {
         if (hands.boards != 0) hands = HandTally();
       }
     }
-    for (std::uint32_t m : members) {
-      const Compact& b = compact_[m];
+    for (std::size_t n = 0; n < members.size(); ++n) {
+      if (n + kAhead < members.size()) __builtin_prefetch(&table[members[n + kAhead]]);
+      const std::uint32_t m = members[n];
+      const Board& entry = table[m];
+      const Compact& b = compact_of(entry);
       const std::uint8_t call = b.calls[k];
       if (call == 0) continue;
       CallIndex i = call & CountedBoard::kIndexMask;
-      if (rows) {
+      if constexpr (kWithHands) {
         if (filled[i] < kMostBoardsListed) listed[i * kMostBoardsListed + filled[i]++] = global_[m];
-        const std::uint32_t facts = facts_of(m, caller);
+        const std::uint32_t facts = facts_of(entry, caller);
         if (facts) sums[i].add(facts, rows->hands[i]);
       }
       if (call & CountedBoard::kOddStrain) {
@@ -362,8 +387,10 @@ class TreeWalk {
       }
       std::vector<std::uint32_t>& grouped = children_[k];
       grouped.resize(grouped_count);
-      for (std::uint32_t m : members) {
-        const std::uint8_t call = compact_[m].calls[k];
+      for (std::size_t n = 0; n < members.size(); ++n) {
+        if (n + kAhead < members.size()) __builtin_prefetch(&table[members[n + kAhead]]);
+        const std::uint32_t m = members[n];
+        const std::uint8_t call = compact_of(table[m]).calls[k];
         if (call == 0 || (call & CountedBoard::kOddStrain)) continue;
         const int i = call & CountedBoard::kIndexMask;
         if ((descending >> i) & 1) grouped[next[i]++] = m;
@@ -372,7 +399,7 @@ class TreeWalk {
         const int i = std::countr_zero(bits);
         prefix_.push_back(i);
         visit(dealer_role, depth - 1,
-              std::span<const std::uint32_t>(grouped).subspan(start[i], child_count[i]));
+              std::span<const std::uint32_t>(grouped).subspan(start[i], child_count[i]), table);
         prefix_.pop_back();
       }
     }
@@ -387,12 +414,11 @@ class TreeWalk {
   std::vector<CallIndex> prefix_;
   std::vector<RowBoards> rows_;                           // by depth
   std::vector<std::array<RowSums, kNumCalls>> row_sums_;  // by depth, as rows_
-  std::vector<Compact> compact_;
-  std::vector<std::uint32_t> global_;     // the compact boards' indices in boards_
-  std::vector<std::size_t> tree_boards_;  // by dealer role, once counted
-  // packed_facts of each compact board's four roles, kFactBytes bytes each.
-  std::vector<std::uint8_t> facts_;
-  std::vector<std::uint32_t> children_[kTreeDepth + 1];  // by depth; the root's members last
+  std::vector<Compact> compact_;                          // without the rows
+  std::vector<CompactHands> with_hands_;                  // with them
+  std::vector<std::uint32_t> global_;                     // the compact boards' indices in boards_
+  std::vector<std::size_t> tree_boards_;                  // by dealer role, once counted
+  std::vector<std::uint32_t> children_[kTreeDepth + 1];   // by depth; the root's members last
   // By depth: the rows' boards, kMostBoardsListed places a call.
   std::vector<std::uint32_t> by_row_[kTreeDepth + 1];
 };

@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <random>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 namespace dravenor {
 namespace {
@@ -53,6 +55,28 @@ TEST(Format, QuickPathMatchesTheCLibraryOnManyValues) {
       std::string got;
       append_fixed(got, v, precision);
       ASSERT_EQ(got, expected) << v << " " << precision;
+    }
+  }
+}
+
+TEST(Format, WholeNumbersMatchTheCLibraryAtEveryNumberOfDigits) {
+  // Each power of ten and its neighbours, 2^32 and its (where the quick path ends), the ends of
+  // the type, with and without a width.
+  std::vector<std::int64_t> values = {0, -1, 4294967295, 4294967296, -4294967295, INT64_MIN,
+                                      INT64_MAX};
+  for (std::int64_t ten = 1; ten <= INT64_MAX / 10; ten *= 10) {
+    for (const std::int64_t v : {ten - 1, ten, ten + 1, 2 * ten - 1, 5 * ten + 7}) {
+      values.push_back(v);
+      values.push_back(-v);
+    }
+  }
+  for (const std::int64_t v : values) {
+    for (const int width : {0, 1, 2, 12, 25}) {
+      char expected[64];
+      std::snprintf(expected, sizeof expected, "%*lld", width, static_cast<long long>(v));
+      char got[64];
+      const std::string_view text(got, static_cast<std::size_t>(put_int(got, v, width) - got));
+      EXPECT_EQ(text, expected) << v << " " << width;
     }
   }
 }
