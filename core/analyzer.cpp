@@ -102,6 +102,7 @@ Status generate_report(const std::string& lin_directory, const Players& players,
   // report; a run that fails leaves it as it was.
   std::unique_ptr<OutputFile> export_file;
   std::unique_ptr<BoardExport> board_export;
+  std::vector<std::string_view> waiting;  // the texts of the files merged, until written
   if (!options.boards_path.empty()) {
     Status opened = files.open_output(options.boards_path, WriteMode::kBytes, export_file);
     if (!opened.ok()) return opened;
@@ -121,8 +122,13 @@ Status generate_report(const std::string& lin_directory, const Players& players,
           part.records.played.clear();
         }
       };
-      folder.before_merge = [&board_export](BoardSet&, std::string_view text) {
-        board_export->write(text);
+      // The files' texts are written some at a time, straight from where they were made.
+      folder.before_merge = [&waiting](BoardSet&, std::string_view text) {
+        if (!text.empty()) waiting.push_back(text);
+      };
+      folder.merged = [&board_export, &waiting] {
+        board_export->write_all(waiting);
+        waiting.clear();
       };
     }
   }

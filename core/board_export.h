@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -74,6 +75,8 @@ class BoardExport {
   void add(const BoardRecords& records, const DdResults* dd = nullptr);
   // Writes the text append_export made of the next records.
   void write(std::string_view text) { out_.write(text); }
+  // The same for the texts of several runs of records, in turn.
+  void write_all(std::span<const std::string_view> texts) { out_.write_all(texts); }
   ExportFormat format() const { return format_; }
 
  private:

@@ -638,16 +638,54 @@ class StdioOutput : public OutputFile {
 
   void write(std::string_view piece) override {
     written_ = written_ && write_piece(f_, piece);
-#ifdef __linux__
-    // A new file's text is handed to the disk as it comes, some MiB at a time, so that the flush
-    // at the end waits for the last of it only (the writing goes on meanwhile). Only asked for:
-    // the flush at the end tells whether it is on the disk.
-    if (!in_place_ && written_ && (unsent_ += piece.size()) >= kSendEvery) {
-      unsent_ = 0;
-      if (std::fflush(f_) == 0) sync_file_range(fileno(f_), 0, 0, SYNC_FILE_RANGE_WRITE);
-    }
-#endif
+    sent(piece.size());
   }
+
+#ifndef _WIN32
+  // Many pieces of some KiB (the files' texts of the board export) go to the file together, past
+  // the C library's buffer, which the pieces so are not copied into first. The C library's
+  // buffer is emptied before: the text it holds comes first. What it writes after goes on at
+  // the descriptor's offset, past these.
+  void write_all(std::span<const std::string_view> pieces) override {
+    std::size_t total = 0;
+    for (const std::string_view piece : pieces) total += piece.size();
+    if (total < kBufferBytes / 4) {
+      for (const std::string_view piece : pieces) write(piece);
+      return;
+    }
+    written_ = written_ && std::fflush(f_) == 0;
+    const int fd = fileno(f_);
+    std::size_t i = 0;       // the first piece not yet written whole
+    std::size_t offset = 0;  // how much of it is
+    while (written_ && i < pieces.size()) {
+      constexpr int kMostAtOnce = 64;
+      iovec at_once[kMostAtOnce];
+      int count = 0;
+      for (std::size_t j = i; j < pieces.size() && count < kMostAtOnce; ++j) {
+        const std::size_t from = j == i ? offset : 0;
+        if (pieces[j].size() == from) continue;
+        at_once[count].iov_base = const_cast<char*>(pieces[j].data() + from);
+        at_once[count].iov_len = pieces[j].size() - from;
+        ++count;
+      }
+      if (count == 0) break;
+      const ssize_t n = ::writev(fd, at_once, count);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        written_ = false;
+        break;
+      }
+      auto left = static_cast<std::size_t>(n);
+      while (i < pieces.size() && left >= pieces[i].size() - offset) {
+        left -= pieces[i].size() - offset;
+        offset = 0;
+        ++i;
+      }
+      offset += left;
+    }
+    sent(total);
+  }
+#endif
 
   Status commit() override {
     std::FILE* const f = f_;
@@ -661,6 +699,20 @@ class StdioOutput : public OutputFile {
   }
 
  private:
+  // A new file's text is handed to the disk as it comes, some MiB at a time, so that the flush
+  // at the end waits for the last of it only (the writing goes on meanwhile). Only asked for:
+  // the flush at the end tells whether it is on the disk.
+  void sent(std::size_t bytes) {
+#ifdef __linux__
+    if (!in_place_ && written_ && (unsent_ += bytes) >= kSendEvery) {
+      unsent_ = 0;
+      if (std::fflush(f_) == 0) sync_file_range(fileno(f_), 0, 0, SYNC_FILE_RANGE_WRITE);
+    }
+#else
+    (void)bytes;
+#endif
+  }
+
   static constexpr std::size_t kBufferBytes = 1 << 18;
 #ifdef __linux__
   static constexpr std::size_t kSendEvery = 1 << 20;

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -71,6 +72,10 @@ class OutputFile {
   virtual ~OutputFile() = default;
   // Appends `piece`. A write that fails is told by commit.
   virtual void write(std::string_view piece) = 0;
+  // Appends each of `pieces` in turn, as write does.
+  virtual void write_all(std::span<const std::string_view> pieces) {
+    for (const std::string_view piece : pieces) write(piece);
+  }
   // Makes the text written the target's, on disk; fails as FileSystem::write_file fails.
   virtual Status commit() = 0;
 };

@@ -235,7 +235,6 @@ Status read_all(const std::string& folder, const std::vector<std::string>& names
       FilePart& part = *results[merged].part;
       if (options.before_merge) options.before_merge(part.boards, part.text);
       all.append(std::move(part.boards));
-      part.text.clear();
       emptied.push_back(std::move(results[merged].part));
       if (merged + 1 == judge_after) all.expect_files(n);
       if ((merged + 1) % 64 == 0) {
@@ -244,6 +243,8 @@ Status read_all(const std::string& folder, const std::vector<std::string>& names
         room.notify_all();
       }
     }
+    if (options.merged && !emptied.empty()) options.merged();
+    for (auto& part : emptied) part->text.clear();
     {
       std::lock_guard<std::mutex> lock(spare_mutex);
       for (auto& part : emptied) spare_parts.push_back(std::move(part));

@@ -29,6 +29,9 @@ struct FolderOptions {
   // just before it joins the others, with the text after_read wrote for it; it may take from
   // the part what it has used up.
   std::function<void(BoardSet& part, std::string_view text)> before_merge;
+  // Told on the same thread once the files handed to before_merge since it was last told have
+  // joined the others; the texts it was handed stay as they were until then.
+  std::function<void()> merged;
   // The LIN files of the folders below the folder are read too, each known by its path below
   // the folder (FileSystem::list_lin_files_below).
   bool recursive = false;

@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "test_support.h"
@@ -279,6 +281,31 @@ TEST(SystemFileSystem, TextModeWritesThePlatformsLineEnds) {
 #ifdef _WIN32
   EXPECT_EQ(testing::text_on_disk(text), "Stats for declaring:\r\n\t1 boards\r\n\r\nend\r\n");
 #endif
+}
+
+TEST(SystemFileSystem, PiecesWrittenTogetherComeInTurnWithTheRest) {
+  // The board export hands many files' texts at once: they go to the file after what was written
+  // before them, and before what is written after, whether they are few bytes or many.
+  TempDir dir;
+  SystemFileSystem platform;
+  const std::string large(300 * 1024, 'x');
+  std::string medium(40 * 1024, 'm');
+  medium.back() = '\n';
+  for (const bool many : {false, true}) {
+    const fs::path path = dir / (many ? "many.pbn" : "few.pbn");
+    std::unique_ptr<OutputFile> out;
+    ASSERT_TRUE(platform.open_output(path.string(), WriteMode::kBytes, out).ok());
+    out->write("% PBN 2.1\r\n");
+    std::vector<std::string_view> pieces = {"[Board \"1\"]", "", medium};
+    if (many) pieces.insert(pieces.end(), {large, "", medium, large});
+    out->write_all(pieces);
+    out->write("end");
+    ASSERT_TRUE(out->commit().ok());
+    std::string expected = "% PBN 2.1\r\n";
+    for (const std::string_view piece : pieces) expected += piece;
+    expected += "end";
+    EXPECT_EQ(slurp(path), expected) << many;
+  }
 }
 
 }  // namespace
