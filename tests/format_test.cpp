@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -60,10 +61,10 @@ TEST(Format, QuickPathMatchesTheCLibraryOnManyValues) {
 }
 
 TEST(Format, WholeNumbersMatchTheCLibraryAtEveryNumberOfDigits) {
-  // Each power of ten and its neighbours, 2^32 and its (where the quick path ends), the ends of
-  // the type, with and without a width.
-  std::vector<std::int64_t> values = {0, -1, 4294967295, 4294967296, -4294967295, INT64_MIN,
-                                      INT64_MAX};
+  // Each power of ten and its neighbours, the ends of 32 bits and of the type, with and without a
+  // width.
+  std::vector<std::int64_t> values = {0,           -1,        4294967295, 4294967296,
+                                      -4294967295, INT64_MIN, INT64_MAX};
   for (std::int64_t ten = 1; ten <= INT64_MAX / 10; ten *= 10) {
     for (const std::int64_t v : {ten - 1, ten, ten + 1, 2 * ten - 1, 5 * ten + 7}) {
       values.push_back(v);
