@@ -73,9 +73,7 @@ class BoardExport {
   // Writes every record of `records`, in order, with its analysis from `dd` (one a record)
   // where the export has the double-dummy columns.
   void add(const BoardRecords& records, const DdResults* dd = nullptr);
-  // Writes the text append_export made of the next records.
-  void write(std::string_view text) { out_.write(text); }
-  // The same for the texts of several runs of records, in turn.
+  // Writes the texts append_export made of the next runs of records, in turn.
   void write_all(std::span<const std::string_view> texts) { out_.write_all(texts); }
   ExportFormat format() const { return format_; }
 
