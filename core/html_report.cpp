@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <future>
 #include <memory>
 #include <optional>
 #include <span>
@@ -12,6 +11,7 @@
 
 #include "board_figures.h"
 #include "format.h"
+#include "pieces_in_turn.h"
 #include "processors.h"
 #include "text_encoding.h"
 #include "version.h"
@@ -1036,6 +1036,10 @@ void append_island_board(std::string& out, const BoardRecords& records, std::uin
 // the thread costs more than it saves.
 constexpr std::size_t kLeastBoardsShared = 4096;
 
+// The boards shown a run of the island's rows and places holds, where two threads write them:
+// some 50 KB of rows.
+constexpr std::size_t kBoardsARun = 512;
+
 }  // namespace
 
 void HtmlReport::begin_report() {
@@ -1380,14 +1384,21 @@ void HtmlReport::write_dd_island() {
 void HtmlReport::write_island() {
   const BoardRecords& records = g_files_.records;
   std::string& out = out_.text();
-  // The files and tables of the boards shown, numbered as they first come.
+  // The files and tables of the boards shown, numbered as they first come, and the runs of
+  // kBoardsARun boards shown: where each begins, and the board shown before it.
   std::vector<std::uint32_t> file_of(records.files.size(), UINT32_MAX), files;
   std::vector<std::uint32_t> table_of(records.tables.size(), UINT32_MAX), tables, table_file;
+  std::vector<std::size_t> run_starts, run_lasts;
   std::uint32_t file = 0;  // the boards come file after file
-  std::size_t shown_count = 0, first_shown = shown_.size();
+  std::size_t shown_count = 0, first_shown = shown_.size(), last_shown = 0;
   for (std::size_t i = 0; i < shown_.size(); ++i) {
     if (!shown_[i]) continue;
+    if (shown_count % kBoardsARun == 0) {
+      run_starts.push_back(i);
+      run_lasts.push_back(last_shown);
+    }
     if (shown_count++ == 0) first_shown = i;
+    last_shown = i;
     const BoardRecord& r = records.boards[i];
     file = records.file_from(file, i);
     if (file_of[file] == UINT32_MAX) {
@@ -1400,101 +1411,109 @@ void HtmlReport::write_island() {
       table_file.push_back(file_of[file]);  // a table's boards all come from one file
     }
   }
+  run_starts.push_back(shown_.size());
   out += "<pre id=\"board-data\" hidden>{\"f\":[";
   for (std::size_t f = 0; f < files.size(); ++f) {
     if (f > 0) out += ',';
     append_island_string(out, records.file_name(files[f]));
     out_.flush_if_full();
   }
-  // The rows of the boards from `split` on are written on a second thread meanwhile, into a text
-  // that waits as a tree written apart does: in a temporary file, or where there is none in
-  // memory up to kMostBoardsTreesApart boards (above that not apart at all). This thread writes
-  // the lists of tables and boards first and passes the second thread's text on last, so the
-  // second is given most of the rows. Measured at 100 000 and a million boards, in the time of a
-  // row written here: a row written apart takes 1.15, passing it on 0.35 more, a table listed
-  // 0.25 and a board's place listed 0.04; the second thread is given the rows that make both
-  // threads' times even.
-  std::unique_ptr<TreeText> second_text;
-  if (shown_count >= kLeastBoardsShared && available_cores() >= 2) {
-    second_text = waiting_file_text();
-    if (!second_text) second_text = waiting_text(g_files_.boards.size());
-  }
-  std::size_t split = shown_.size();
-  if (second_text) {
-    // Here lists + own + 0.35 * apart, there 1.15 * apart, with own + apart = shown_count.
-    const double lists = tables.size() * 0.25 + shown_count * 0.04;
-    const double own = std::max(0.0, (0.8 * shown_count - lists) / 1.8);
-    std::size_t counted = 0;
-    for (split = 0; split < shown_.size() && counted < own; ++split) counted += shown_[split];
-  }
-  const auto rows = [&](std::size_t from, std::size_t to, ReportOutput& output) {
-    std::string& text = output.text();
-    for (std::size_t i = from; i < to; ++i) {
-      if (!shown_[i]) continue;
-      append_island_board(text, records, static_cast<std::uint32_t>(i), table_of, i == first_shown);
-      output.flush_if_full();
+  out += "],\n\"t\":[";
+
+  // The rest is written in pieces: the tables kTablesARun at a time, then the boards' places and
+  // then their rows a run of boards at a time, the lists' ends with the first piece after them.
+  constexpr std::size_t kTablesARun = 1024;
+  const std::size_t table_pieces = (tables.size() + kTablesARun - 1) / kTablesARun;
+  const std::size_t board_runs = run_starts.size() - 1;
+  const std::size_t pieces = table_pieces + 2 * board_runs;
+  // Each name's text is made once by each thread that writes tables: a name sits at many tables.
+  // The tables and then the boards' places are written some at a time into room made for them.
+  using NameTexts = std::vector<std::optional<IslandText>>;
+  const auto write_tables = [&](std::size_t from, std::size_t to, NameTexts& name_texts,
+                                std::string& text) {
+    constexpr std::size_t kTablesAtOnce = 64;
+    for (; from < to; from += kTablesAtOnce) {
+      const std::size_t end = std::min(to, from + kTablesAtOnce);
+      std::size_t most = 0;
+      for (std::size_t t = from; t < end; ++t) {
+        most += 8 + 20;  // the separators and the file's number
+        for (const std::uint32_t n : records.tables[tables[t]]) {
+          if (!name_texts[n]) name_texts[n].emplace(records.names[n]);
+          most += name_texts[n]->size();
+        }
+      }
+      const std::size_t at = text.size();
+      text.resize(at + most);
+      char* p = text.data() + at;
+      for (std::size_t t = from; t < end; ++t) {
+        if (t > 0) *p++ = ',';
+        *p++ = '[';
+        p = put_int(p, table_file[t]);
+        for (const std::uint32_t n : records.tables[tables[t]]) {
+          *p++ = ',';
+          p = name_texts[n]->put(p);
+        }
+        *p++ = ']';
+      }
+      text.resize(static_cast<std::size_t>(p - text.data()));
     }
   };
-  std::future<void> second;  // ends before the tables it reads and the text it writes
-  if (second_text) {
-    second =
-        std::async(std::launch::async, [&] { rows(split, shown_.size(), second_text->out()); });
-  }
-  out += "],\n\"t\":[";
-  // Each name's text is made once: a name sits at many tables. The tables and then the boards'
-  // places are written some at a time into room made for them.
-  std::vector<std::optional<IslandText>> name_texts(records.names.size());
-  constexpr std::size_t kTablesAtOnce = 64;
-  for (std::size_t from = 0; from < tables.size(); from += kTablesAtOnce) {
-    const std::size_t to = std::min(tables.size(), from + kTablesAtOnce);
-    std::size_t most = 0;
-    for (std::size_t t = from; t < to; ++t) {
-      most += 8 + 20;  // the separators and the file's number
-      for (const std::uint32_t n : records.tables[tables[t]]) {
-        if (!name_texts[n]) name_texts[n].emplace(records.names[n]);
-        most += name_texts[n]->size();
+  const auto write_places = [&](std::size_t run, std::string& text) {
+    constexpr std::size_t kPlacesAtOnce = 1024;
+    std::size_t last = run_lasts[run];
+    for (std::size_t from = run_starts[run]; from < run_starts[run + 1]; from += kPlacesAtOnce) {
+      const std::size_t to = std::min(run_starts[run + 1], from + kPlacesAtOnce);
+      const std::size_t at = text.size();
+      text.resize(at + 21 * (to - from));  // a comma and a number of at most 20 bytes a place
+      char* p = text.data() + at;
+      for (std::size_t i = from; i < to; ++i) {
+        if (!shown_[i]) continue;
+        if (i != first_shown) *p++ = ',';
+        p = put_int(p, static_cast<std::int64_t>(i - last));
+        last = i;
       }
+      text.resize(static_cast<std::size_t>(p - text.data()));
     }
-    const std::size_t at = out.size();
-    out.resize(at + most);
-    char* p = out.data() + at;
-    for (std::size_t t = from; t < to; ++t) {
-      if (t > 0) *p++ = ',';
-      *p++ = '[';
-      p = put_int(p, table_file[t]);
-      for (const std::uint32_t n : records.tables[tables[t]]) {
-        *p++ = ',';
-        p = name_texts[n]->put(p);
-      }
-      *p++ = ']';
-    }
-    out.resize(static_cast<std::size_t>(p - out.data()));
-    out_.flush_if_full();
-  }
-  out += "],\n\"d\":[";
-  constexpr std::size_t kPlacesAtOnce = 1024;
-  std::size_t last = 0;
-  bool first = true;
-  for (std::size_t from = 0; from < shown_.size(); from += kPlacesAtOnce) {
-    const std::size_t to = std::min(shown_.size(), from + kPlacesAtOnce);
-    const std::size_t at = out.size();
-    out.resize(at + 21 * (to - from));  // a comma and a number of at most 20 bytes a place
-    char* p = out.data() + at;
-    for (std::size_t i = from; i < to; ++i) {
+  };
+  const auto write_rows = [&](std::size_t run, std::string& text) {
+    for (std::size_t i = run_starts[run]; i < run_starts[run + 1]; ++i) {
       if (!shown_[i]) continue;
-      if (!first) *p++ = ',';
-      first = false;
-      p = put_int(p, static_cast<std::int64_t>(i - last));
-      last = i;
+      append_island_board(text, records, static_cast<std::uint32_t>(i), table_of, i == first_shown);
     }
-    out.resize(static_cast<std::size_t>(p - out.data()));
-    out_.flush_if_full();
-  }
-  out += "],\n\"b\":[";
-  rows(0, split, out_);
-  if (second.valid()) {
-    second.get();
-    second_text->pass_to(out_);
+  };
+  const auto write_piece = [&](std::size_t piece, NameTexts& name_texts, std::string& text) {
+    if (piece < table_pieces) {
+      const std::size_t from = piece * kTablesARun;
+      write_tables(from, std::min(tables.size(), from + kTablesARun), name_texts, text);
+      return;
+    }
+    piece -= table_pieces;
+    if (piece < board_runs) {
+      if (piece == 0) text += "],\n\"d\":[";
+      return write_places(piece, text);
+    }
+    piece -= board_runs;
+    if (piece == 0) text += "],\n\"b\":[";
+    write_rows(piece, text);
+  };
+
+  if (shown_count < kLeastBoardsShared || available_cores() < 2) {
+    NameTexts name_texts(records.names.size());
+    for (std::size_t piece = 0; piece < pieces; ++piece) {
+      write_piece(piece, name_texts, out);
+      out_.flush_if_full();
+    }
+    // Without a board shown there are no pieces to end the lists.
+    if (board_runs == 0) out += "],\n\"d\":[],\n\"b\":[";
+  } else {
+    // With enough boards the pieces are written by this thread and a second one.
+    NameTexts name_texts[2] = {NameTexts(records.names.size()), NameTexts(records.names.size())};
+    write_pieces_in_turn(
+        pieces,
+        [&](std::size_t piece, int thread, std::string& text) {
+          write_piece(piece, name_texts[thread], text);
+        },
+        [&](std::string_view text) { out_.pass_on(text); });
   }
   out += "]}</pre>\n";
 }

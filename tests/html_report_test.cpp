@@ -272,9 +272,11 @@ TEST(HtmlReport, TreesAreTheTextReportsNodes) {
   }
 }
 
-TEST(HtmlReport, ALargeIslandHoldsEveryBoardOnceInOrder) {
+TEST(HtmlReport, ALargeIslandHoldsEveryBoardShownOnceInOrder) {
   // Enough boards that, on two processors, the island's rows are written on two threads; their
-  // auctions so varied that every board is listed by some row.
+  // auctions so varied that every board is listed by some row. In the second case every third
+  // board is passed out, and the rows of passed out boards list only their first few: the
+  // island's places step over the others.
   const auto auction = [](int k) {
     static const char* const kBids[] = {"1C", "1D", "1H", "1S", "1N", "2C", "2D", "2H", "2S", "2N",
                                         "3C", "3D", "3H", "3S", "3N", "4C", "4D", "4H", "4S", "4N",
@@ -282,45 +284,74 @@ TEST(HtmlReport, ALargeIslandHoldsEveryBoardOnceInOrder) {
     const int first = k % 10, second = first + 1 + k / 10 % 10, third = second + 1 + k / 100 % 10;
     return testing::cat({kBids[first], " ", kBids[second], " ", kBids[third], " p p p"});
   };
-  constexpr int kFiles = 5, kBoards = 1000;
-  MemoryFolder platform;
-  for (int f = 0; f < kFiles; ++f) {
-    std::vector<BoardSpec> specs;
-    std::vector<std::string> hands;
-    for (int i = 0; i < kBoards; ++i) {
-      // Names South, West, North, East: West changes every twelve boards, East from file to file.
-      specs.push_back({"3NS=", std::to_string((7 * i + f) % 13), "",
-                       "sam,w" + std::to_string(i / 12) + ",n,e" + std::to_string(f),
-                       static_cast<char>('1' + i % 4), auction(f * kBoards + i)});
-      hands.push_back(testing::kSomeDeal);
+  for (const bool with_passed_out : {false, true}) {
+    SCOPED_TRACE(with_passed_out ? "every third board passed out" : "every board shown");
+    const int kFiles = 5, kBoards = with_passed_out ? 1500 : 1000;
+    const auto passed_out = [&](int i) { return with_passed_out && i % 3 == 2; };
+    MemoryFolder platform;
+    for (int f = 0; f < kFiles; ++f) {
+      std::vector<BoardSpec> specs;
+      std::vector<std::string> hands;
+      for (int i = 0; i < kBoards; ++i) {
+        // Names South, West, North, East: West changes every twelve boards, East from file to
+        // file.
+        const std::string names = "sam,w" + std::to_string(i / 12) + ",n,e" + std::to_string(f);
+        const char dealer = static_cast<char>('1' + i % 4);
+        if (passed_out(i)) {
+          specs.push_back({"P", "", "", names, dealer, "p p p p"});
+        } else {
+          specs.push_back({"3NS=", std::to_string((7 * i + f) % 13), "", names, dealer,
+                           auction(f * kBoards + i)});
+        }
+        hands.push_back(testing::kSomeDeal);
+      }
+      platform.files["f" + std::to_string(f) + ".lin"] = lin_text(specs, "IMP Pairs", hands);
     }
-    platform.files["f" + std::to_string(f) + ".lin"] = lin_text(specs, "IMP Pairs", hands);
-  }
-  const nlohmann::json island = island_of(html_report(platform, kSamAlone));
-  ASSERT_TRUE(island.is_object());
-  const nlohmann::json& steps = island["d"];
-  const nlohmann::json& rows = island["b"];
-  ASSERT_EQ(steps.size(), std::size_t{kFiles * kBoards});
-  ASSERT_EQ(rows.size(), steps.size());
-  static constexpr int kSeatOfDealerDigit[4] = {kSouth, kWest, kNorth, kEast};
-  long long index = 0;
-  for (std::size_t k = 0; k < rows.size(); ++k) {
-    index += steps[k].get<long long>();
-    ASSERT_EQ(index, static_cast<long long>(k));  // every board is shown
-    const int f = static_cast<int>(k) / kBoards, i = static_cast<int>(k) % kBoards;
-    const nlohmann::json& row = rows[k];
-    SCOPED_TRACE(k);
-    ASSERT_EQ(row[1], std::to_string(i + 1));
-    EXPECT_EQ(row[2], kSeatOfDealerDigit[i % 4]);
-    EXPECT_EQ(row[6], kSouth);
-    EXPECT_EQ(row[10].get<double>(), (7 * i + f) % 13);
-    const nlohmann::json& table = island["t"][row[0].get<std::size_t>()];
-    EXPECT_EQ(island["f"][table[0].get<std::size_t>()].get<std::string>(),
-              "f" + std::to_string(f) + ".lin");
-    EXPECT_EQ(table[1 + kNorth], "n");
-    EXPECT_EQ(table[1 + kEast], "e" + std::to_string(f));
-    EXPECT_EQ(table[1 + kSouth], "sam");
-    EXPECT_EQ(table[1 + kWest], "w" + std::to_string(i / 12));
+    const nlohmann::json island = island_of(html_report(platform, kSamAlone));
+    ASSERT_TRUE(island.is_object());
+    const nlohmann::json& steps = island["d"];
+    const nlohmann::json& rows = island["b"];
+    ASSERT_EQ(rows.size(), steps.size());
+    static constexpr int kSeatOfDealerDigit[4] = {kSouth, kWest, kNorth, kEast};
+    long long index = 0;
+    std::size_t passed_out_shown = 0;
+    std::vector<bool> shown(std::size_t{kFiles} * kBoards, false);
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+      ASSERT_TRUE(k == 0 || steps[k].get<long long>() > 0);
+      index += steps[k].get<long long>();
+      ASSERT_LT(index, static_cast<long long>(shown.size()));
+      shown[static_cast<std::size_t>(index)] = true;
+      const int f = static_cast<int>(index) / kBoards, i = static_cast<int>(index) % kBoards;
+      const nlohmann::json& row = rows[k];
+      SCOPED_TRACE(index);
+      ASSERT_EQ(row[1], std::to_string(i + 1));
+      EXPECT_EQ(row[2], kSeatOfDealerDigit[i % 4]);
+      EXPECT_EQ(row[6], kSouth);
+      if (passed_out(i)) {
+        ++passed_out_shown;
+      } else {
+        EXPECT_EQ(row[10].get<double>(), (7 * i + f) % 13);
+      }
+      const nlohmann::json& table = island["t"][row[0].get<std::size_t>()];
+      EXPECT_EQ(island["f"][table[0].get<std::size_t>()].get<std::string>(),
+                "f" + std::to_string(f) + ".lin");
+      EXPECT_EQ(table[1 + kNorth], "n");
+      EXPECT_EQ(table[1 + kEast], "e" + std::to_string(f));
+      EXPECT_EQ(table[1 + kSouth], "sam");
+      EXPECT_EQ(table[1 + kWest], "w" + std::to_string(i / 12));
+    }
+    // Every board not passed out is shown; of those passed out, some but not all.
+    for (std::size_t k = 0; k < shown.size(); ++k) {
+      if (!passed_out(static_cast<int>(k % kBoards))) {
+        EXPECT_TRUE(shown[k]) << k;
+      }
+    }
+    if (with_passed_out) {
+      EXPECT_GT(passed_out_shown, 0u);
+      EXPECT_LT(passed_out_shown, std::size_t{kFiles} * kBoards / 3 / 2);
+    } else {
+      EXPECT_EQ(rows.size(), shown.size());
+    }
   }
 }
 
