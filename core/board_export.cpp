@@ -581,9 +581,32 @@ std::size_t pbn_contract(const TableResult& result, char* text) {
 
 void append_auction(ExportText& out, const BoardRecords& records, std::uint32_t index) {
   const BoardRecord& r = records.boards[index];
-  append_tag(out, "Auction", seat_letter(r.dealer));
   const std::string_view calls = records.auction(r);
   const auto explained = records.explanations_of(index);
+  // Mostly no call is alerted or explained: the tag and the calls are then written in one go,
+  // a call in at most four letters and its space or line end.
+  constexpr std::size_t kMostCallBytes = 6;
+  constexpr std::size_t kTagBytes = 16;
+  if (explained.empty() && calls.size() <= (ExportText::kRoom - kTagBytes) / kMostCallBytes &&
+      std::none_of(calls.begin(), calls.end(), [](char c) {
+        return (static_cast<std::uint8_t>(c) & RecordCall::kAlerted) != 0;
+      })) {
+    char* p = out.room(kTagBytes + calls.size() * kMostCallBytes);
+    p = put_text(p, "[Auction \"");
+    *p++ = kSeatLetters[r.dealer & 3];
+    p = put_text(p, "\"]\r\n");
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+      p = put_text(p, pbn_call(static_cast<std::uint8_t>(calls[i]) & RecordCall::kIndexMask));
+      if ((i + 1) % 4 == 0 || i + 1 == calls.size()) {
+        p = put_text(p, "\r\n");
+      } else {
+        *p++ = ' ';
+      }
+    }
+    out.wrote(p);
+    return;
+  }
+  append_tag(out, "Auction", seat_letter(r.dealer));
   std::vector<std::string> notes;
   std::size_t e = 0;
   for (std::size_t i = 0; i < calls.size(); ++i) {
@@ -736,34 +759,40 @@ void append_pbn_game(ExportText& out, RepeatedTexts& repeated, const BoardRecord
     repeated.table = r.table;
   }
   out += repeated.names;
+  // The tags from the dealer to the room, whose values hold neither quotes nor backslashes, in
+  // one go.
+  constexpr std::size_t kMostTagBytes = 160 + kMostPbnDealBytes;
+  static_assert(kMostTagBytes <= ExportText::kRoom);
   const bool has_dealer = r.dealer >= 0;  // a record holds -1 or a seat
-  append_tag(out, "Dealer", has_dealer ? seat_letter(r.dealer) : "?");
-  append_tag(out, "Vulnerable", vulnerable_word(r.vulnerable));
-  if (r.deal_valid()) {
-    // A deal's text holds neither quotes nor backslashes.
-    out += "[Deal \"";
-    out.wrote(put_pbn_deal(out.room(kMostPbnDealBytes), r.deal, has_dealer ? r.dealer : kNorth));
-    out += "\"]\r\n";
-  } else {
-    append_tag(out, "Deal", "?");
-  }
-  out += "[Scoring \"IMP\"]\r\n";
   const TableResult& result = r.result;
   const bool passed_out = result.kind == TableResult::Kind::kPassedOut;
-  append_tag(out, "Declarer",
-             passed_out             ? ""
-             : result.is_contract() ? seat_letter(result.declarer)
-                                    : "?");
-  char contract[8];
-  append_tag(out, "Contract", std::string_view(contract, pbn_contract(result, contract)));
-  char tricks[8];
-  std::string_view tricks_text = passed_out ? "" : "?";
-  if (!passed_out && result.tricks >= 0) {
-    const auto end = std::to_chars(tricks, tricks + sizeof tricks, int{result.tricks}).ptr;
-    tricks_text = std::string_view(tricks, static_cast<std::size_t>(end - tricks));
+  char* p = out.room(kMostTagBytes);
+  p = put_text(p, "[Dealer \"");
+  *p++ = has_dealer ? kSeatLetters[r.dealer & 3] : '?';
+  p = put_text(p, "\"]\r\n[Vulnerable \"");
+  p = put_text(p, vulnerable_word(r.vulnerable));
+  p = put_text(p, "\"]\r\n[Deal \"");
+  if (r.deal_valid()) {
+    p = put_pbn_deal(p, r.deal, has_dealer ? r.dealer : kNorth);
+  } else {
+    *p++ = '?';
   }
-  append_tag(out, "Result", tricks_text);
-  if (r.room >= 0) append_tag(out, "Room", r.room == 0 ? "Open" : "Closed");
+  p = put_text(p, "\"]\r\n[Scoring \"IMP\"]\r\n[Declarer \"");
+  if (!passed_out) *p++ = result.is_contract() ? kSeatLetters[result.declarer & 3] : '?';
+  p = put_text(p, "\"]\r\n[Contract \"");
+  p += pbn_contract(result, p);
+  p = put_text(p, "\"]\r\n[Result \"");
+  if (!passed_out && result.tricks >= 0) {
+    p = std::to_chars(p, p + 8, int{result.tricks}).ptr;
+  } else if (!passed_out) {
+    *p++ = '?';
+  }
+  p = put_text(p, "\"]\r\n");
+  if (r.room >= 0) {
+    p = put_text(p, r.room == 0 ? std::string_view("[Room \"Open\"]\r\n")
+                                : std::string_view("[Room \"Closed\"]\r\n"));
+  }
+  out.wrote(p);
   if (dd) append_dd_tags(out, dd->boards[index], *dd);
   if (has_dealer) append_auction(out, records, index);
   if (result.is_contract() && r.deal_valid() && !records.cards_played(index).empty()) {
