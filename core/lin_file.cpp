@@ -181,6 +181,22 @@ void read_board_rest(std::string_view rest, bool keep_play, Auction& auction, Bo
       p += 6;
       continue;
     }
+    // Most fields here are calls: "mb", then a call of one to three characters (a pass, a bid,
+    // either alerted) up to the next '|' or the line's end.
+    if (end - p >= 5 && p[1] == 'm' && p[2] == 'b' && p[3] == '|' && p[4] != '|') {
+      const char* const token = p + 4;
+      const char* bar = token + 1;
+      while (bar < end && *bar != '|' && bar - token < 4) ++bar;
+      if (bar == end || *bar == '|') {
+        p = bar;
+        const std::string_view call(token, static_cast<std::size_t>(bar - token));
+        if (!parse_call(call, auction.emplace_back())) {
+          bad = call;
+          return;
+        }
+        continue;
+      }
+    }
     const char* const field = p + 1;
     const char* const field_end = find_bar(field, end);
     p = field_end;
