@@ -50,7 +50,11 @@ class FieldCursor {
     while (p_ < end_ && *p_ == '|') ++p_;
     if (p_ == end_) return false;
     const char* start = p_;
-    p_ = find_bar(p_ + 1, end_);
+    // A call's field, the one most looked for, is of one to three characters: the field's end
+    // is looked for byte by byte that far first.
+    const char* bar = p_ + 1;
+    while (bar < end_ && *bar != '|' && bar - start < 4) ++bar;
+    p_ = bar == end_ || *bar == '|' ? bar : find_bar(bar, end_);
     field = std::string_view(start, static_cast<std::size_t>(p_ - start));
     return true;
   }
