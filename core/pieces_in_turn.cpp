@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "processors.h"
+
 namespace dravenor {
 
 namespace {
@@ -115,6 +117,7 @@ void write_pieces_in_turn(std::size_t count, const PieceWriter& write,
       throw;
     }
   });
+  make_room_for_new_thread();
   try {
     // Once no piece is left to take, the second thread's are waited for.
     write_pieces(0);

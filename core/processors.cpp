@@ -29,4 +29,16 @@ int available_cores() {
   return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 }
 
+void make_room_for_new_thread() {
+#ifdef __linux__
+  cpu_set_t all;
+  if (sched_getaffinity(0, sizeof all, &all) != 0 || CPU_COUNT(&all) < 2) return;
+  const int here = sched_getcpu();
+  if (here < 0 || !CPU_ISSET(here, &all)) return;
+  cpu_set_t others = all;
+  CPU_CLR(here, &others);
+  if (sched_setaffinity(0, sizeof others, &others) == 0) sched_setaffinity(0, sizeof all, &all);
+#endif
+}
+
 }  // namespace dravenor

@@ -470,6 +470,7 @@ class TreesApart {
       }
       walk.tree(kTreeOrder[3], *fourth_);
     });
+    make_room_for_new_thread();
   }
   TreesApart(const TreesApart&) = delete;
   TreesApart& operator=(const TreesApart&) = delete;
