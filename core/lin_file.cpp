@@ -41,6 +41,16 @@ const char* find_bar(const char* p, const char* end) {
   return p;
 }
 
+// The end of the field that begins at `start` (a character other than '|'): the first '|' after
+// it, or `end`. The field most looked for, a call, is of one to three characters: that far the
+// end is looked for byte by byte, before find_bar. Inlined where it is used: as a call, it cost
+// the text report 1 % of its time.
+[[gnu::always_inline]] inline const char* find_field_end(const char* start, const char* end) {
+  const char* p = start + 1;
+  while (p < end && *p != '|' && p - start < 4) ++p;
+  return p == end || *p == '|' ? p : find_bar(p, end);
+}
+
 // The non-empty '|'-separated fields of a line, one after another.
 class FieldCursor {
  public:
@@ -50,11 +60,7 @@ class FieldCursor {
     while (p_ < end_ && *p_ == '|') ++p_;
     if (p_ == end_) return false;
     const char* start = p_;
-    // A call's field, the one most looked for, is of one to three characters: the field's end
-    // is looked for byte by byte that far first.
-    const char* bar = p_ + 1;
-    while (bar < end_ && *bar != '|' && bar - start < 4) ++bar;
-    p_ = bar == end_ || *bar == '|' ? bar : find_bar(bar, end_);
+    p_ = find_field_end(start, end_);
     field = std::string_view(start, static_cast<std::size_t>(p_ - start));
     return true;
   }
@@ -185,21 +191,16 @@ void read_board_rest(std::string_view rest, bool keep_play, Auction& auction, Bo
       p += 6;
       continue;
     }
-    // Most fields here are calls: "mb", then a call of one to three characters (a pass, a bid,
-    // either alerted) up to the next '|' or the line's end.
+    // Most fields here are calls: "mb" and a call right after it, read where they stand.
     if (end - p >= 5 && p[1] == 'm' && p[2] == 'b' && p[3] == '|' && p[4] != '|') {
       const char* const token = p + 4;
-      const char* bar = token + 1;
-      while (bar < end && *bar != '|' && bar - token < 4) ++bar;
-      if (bar == end || *bar == '|') {
-        p = bar;
-        const std::string_view call(token, static_cast<std::size_t>(bar - token));
-        if (!parse_call(call, auction.emplace_back())) {
-          bad = call;
-          return;
-        }
-        continue;
+      p = find_field_end(token, end);
+      const std::string_view call(token, static_cast<std::size_t>(p - token));
+      if (!parse_call(call, auction.emplace_back())) {
+        bad = call;
+        return;
       }
+      continue;
     }
     const char* const field = p + 1;
     const char* const field_end = find_bar(field, end);
@@ -209,7 +210,7 @@ void read_board_rest(std::string_view rest, bool keep_play, Auction& auction, Bo
       const char* token = field_end;
       while (token < end && *token == '|') ++token;
       if (token == end) return;  // no call: nothing but empty fields is left
-      p = find_bar(token + 1, end);
+      p = find_field_end(token, end);
       const std::string_view call(token, static_cast<std::size_t>(p - token));
       if (!parse_call(call, auction.emplace_back())) {
         bad = call;
